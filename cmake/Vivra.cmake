@@ -1,0 +1,62 @@
+# Target helpers: every module, test and benchmark gets the same warnings and sanitizer flags,
+# set on the target itself.
+
+function(vivra_target_defaults target)
+  target_compile_features(${target} PUBLIC cxx_std_20)
+  set_target_properties(${target} PROPERTIES CXX_EXTENSIONS OFF AUTOMOC ON)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(VIVRA_SANITIZER STREQUAL "asan")
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  elseif(VIVRA_SANITIZER STREQUAL "tsan")
+    target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=thread)
+  elseif(NOT VIVRA_SANITIZER STREQUAL "")
+    message(FATAL_ERROR "Unknown VIVRA_SANITIZER '${VIVRA_SANITIZER}'")
+  endif()
+endfunction()
+
+# vivra_module(<Name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# A module is a shared library, so that a plug-in and its host share one copy of every
+# process-wide object (registries, the device profile, the main queue).
+function(vivra_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  add_library(${name} SHARED ${ARG_SOURCES})
+  add_library(${name}::${name} ALIAS ${name})
+  vivra_target_defaults(${name})
+  set_target_properties(${name} PROPERTIES OUTPUT_NAME vivra_${name})
+  target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>)
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+endfunction()
+
+# vivra_test(<name> SOURCES ... LIBS ...)
+# Every test program runs on its own private session bus, offscreen, and every test case in it
+# gets fresh temporary HOME and XDG folders (platform_testing's main).
+function(vivra_test name)
+  if(NOT VIVRA_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  vivra_target_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} platform_testing GTest::gtest GTest::gmock)
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "dbus-run-session;--")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# vivra_benchmark(<name> SOURCES ... LIBS ...)
+function(vivra_benchmark name)
+  if(NOT VIVRA_BUILD_BENCHMARKS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  vivra_target_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+endfunction()

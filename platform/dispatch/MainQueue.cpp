@@ -1,0 +1,94 @@
+#include "platform/MainQueue.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
+#include <atomic>
+#include <deque>
+#include <future>
+#include <mutex>
+
+namespace platform {
+namespace {
+
+// Blocks go through our own locked list rather than only through Qt's event queue, so that the
+// hand-off is visible to the thread sanitizer and blocks keep their order even when posted before
+// the application exists.
+class MainQueue {
+public:
+    static MainQueue& instance()
+    {
+        static MainQueue queue;
+        return queue;
+    }
+
+    void post(std::function<void()> fn)
+    {
+        bool wake = false;
+        {
+            std::lock_guard guard(m_blocksLock);
+            wake = m_blocks.empty();
+            m_blocks.push_back(std::move(fn));
+        }
+        if (wake)
+            wakeMainThread();
+    }
+
+    void drain()
+    {
+        std::deque<std::function<void()>> blocks;
+        {
+            std::lock_guard guard(m_blocksLock);
+            blocks.swap(m_blocks);
+        }
+        for (auto& block : blocks)
+            block();
+    }
+
+private:
+    void wakeMainThread()
+    {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app)
+            return; // drained once an application exists and someone posts again
+        QMetaObject::invokeMethod(app, [this] { drain(); }, Qt::QueuedConnection);
+    }
+
+    std::mutex m_blocksLock; // guards m_blocks
+    std::deque<std::function<void()>> m_blocks;
+};
+
+std::atomic<std::thread::id> g_fallbackMainThread{};
+
+} // namespace
+
+bool isMainThread()
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        return QThread::currentThread() == app->thread();
+    std::thread::id none{};
+    g_fallbackMainThread.compare_exchange_strong(none, std::this_thread::get_id());
+    return g_fallbackMainThread.load() == std::this_thread::get_id();
+}
+
+void mainAsync(std::function<void()> fn)
+{
+    MainQueue::instance().post(std::move(fn));
+}
+
+void mainSync(const std::function<void()>& fn)
+{
+    if (isMainThread()) {
+        fn();
+        return;
+    }
+    std::promise<void> done;
+    MainQueue::instance().post([&] {
+        fn();
+        done.set_value();
+    });
+    done.get_future().wait();
+}
+
+} // namespace platform

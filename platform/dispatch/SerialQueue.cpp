@@ -1,0 +1,103 @@
+#include "platform/SerialQueue.h"
+
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
+
+#include <pthread.h>
+
+namespace platform {
+
+struct SerialQueue::State {
+    explicit State(std::string queueLabel)
+        : label(std::move(queueLabel))
+    {
+    }
+
+    const std::string label;
+    std::mutex blocksLock; // guards blocks and stopping
+    std::condition_variable blocksChanged;
+    std::deque<std::function<void()>> blocks;
+    bool stopping = false;
+};
+
+namespace {
+
+thread_local const void* t_currentQueue = nullptr;
+
+void runQueue(const std::shared_ptr<SerialQueue::State>& state)
+{
+    // Thread names are limited to 15 characters.
+    pthread_setname_np(pthread_self(), state->label.substr(0, 15).c_str());
+    t_currentQueue = state.get();
+    std::unique_lock lock(state->blocksLock);
+    for (;;) {
+        state->blocksChanged.wait(lock, [&] { return state->stopping || !state->blocks.empty(); });
+        if (state->blocks.empty())
+            break; // stopping, and everything queued has run
+        std::function<void()> block = std::move(state->blocks.front());
+        state->blocks.pop_front();
+        lock.unlock();
+        block();
+        block = nullptr; // release what the block captured outside the lock
+        lock.lock();
+    }
+    t_currentQueue = nullptr;
+}
+
+} // namespace
+
+SerialQueue::SerialQueue(std::string label)
+    : m_state(std::make_shared<State>(std::move(label)))
+{
+    m_worker = std::thread([state = m_state] { runQueue(state); });
+}
+
+SerialQueue::~SerialQueue()
+{
+    {
+        std::lock_guard guard(m_state->blocksLock);
+        m_state->stopping = true;
+    }
+    m_state->blocksChanged.notify_one();
+    if (m_worker.get_id() == std::this_thread::get_id())
+        m_worker.detach();
+    else
+        m_worker.join();
+}
+
+const std::string& SerialQueue::label() const
+{
+    return m_state->label;
+}
+
+void SerialQueue::async(std::function<void()> block)
+{
+    {
+        std::lock_guard guard(m_state->blocksLock);
+        m_state->blocks.push_back(std::move(block));
+    }
+    m_state->blocksChanged.notify_one();
+}
+
+void SerialQueue::sync(const std::function<void()>& block)
+{
+    if (isCurrent()) {
+        block();
+        return;
+    }
+    std::promise<void> done;
+    async([&] {
+        block();
+        done.set_value();
+    });
+    done.get_future().wait();
+}
+
+bool SerialQueue::isCurrent() const
+{
+    return t_currentQueue == m_state.get();
+}
+
+} // namespace platform

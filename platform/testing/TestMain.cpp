@@ -1,0 +1,54 @@
+// Main of every test program: an offscreen application, and a fresh sandbox for every test case
+// so that no test reads or writes the real user's files or another test's.
+#include "platform/Device.h"
+#include "platform/MediaTime.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class SandboxPerTest : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/vivra-test-XXXXXX");
+        const QString root = m_dir->path();
+        for (const char* sub : {"home", "config", "data", "cache", "runtime"})
+            QDir(root).mkpath(sub);
+        QFile::setPermissions(root + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("VIVRA_TEST_SANDBOX", root.toUtf8());
+        qputenv("HOME", (root + "/home").toUtf8());
+        qputenv("XDG_CONFIG_HOME", (root + "/config").toUtf8());
+        qputenv("XDG_DATA_HOME", (root + "/data").toUtf8());
+        qputenv("XDG_CACHE_HOME", (root + "/cache").toUtf8());
+        qputenv("XDG_RUNTIME_DIR", (root + "/runtime").toUtf8());
+        platform::Device::setCurrent(platform::Device{});
+    }
+
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        platform::setTimeSource(nullptr);
+        m_dir.reset();
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new SandboxPerTest);
+    return RUN_ALL_TESTS();
+}
