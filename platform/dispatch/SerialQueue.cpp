@@ -7,6 +7,8 @@
 
 #include <pthread.h>
 
+#include <thread>
+
 namespace platform {
 
 struct SerialQueue::State {
@@ -51,7 +53,7 @@ void runQueue(const std::shared_ptr<SerialQueue::State>& state)
 SerialQueue::SerialQueue(std::string label)
     : m_state(std::make_shared<State>(std::move(label)))
 {
-    m_worker = std::thread([state = m_state] { runQueue(state); });
+    std::thread([state = m_state] { runQueue(state); }).detach();
 }
 
 SerialQueue::~SerialQueue()
@@ -61,10 +63,6 @@ SerialQueue::~SerialQueue()
         m_state->stopping = true;
     }
     m_state->blocksChanged.notify_one();
-    if (m_worker.get_id() == std::this_thread::get_id())
-        m_worker.detach();
-    else
-        m_worker.join();
 }
 
 const std::string& SerialQueue::label() const

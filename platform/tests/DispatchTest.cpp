@@ -19,6 +19,7 @@ TEST(SerialQueue, RunsBlocksOneAtATimeInOrderOffTheCallingThread)
     bool overlapped = false;
     const auto caller = std::this_thread::get_id();
     bool ranOnCaller = false;
+    std::atomic<bool> lastRan{false};
     {
         SerialQueue queue("test.queue");
         EXPECT_EQ(queue.label(), "test.queue");
@@ -30,7 +31,9 @@ TEST(SerialQueue, RunsBlocksOneAtATimeInOrderOffTheCallingThread)
                 running.fetch_sub(1);
             });
         }
-    } // destruction runs what was queued
+        queue.async([&] { lastRan = true; });
+    } // destruction does not wait, but what was queued still runs
+    ASSERT_TRUE(platform::testing::waitUntil([&] { return lastRan.load(); }));
     ASSERT_EQ(order.size(), 200u);
     for (int i = 0; i < 200; ++i)
         EXPECT_EQ(order[i], i);
@@ -50,6 +53,20 @@ TEST(SerialQueue, SyncWaitsAndRunsInlineWhenAlreadyOnTheQueue)
     EXPECT_TRUE(current);
     EXPECT_FALSE(queue.isCurrent());
     EXPECT_EQ(value, 7);
+}
+
+TEST(SerialQueue, DestructionDoesNotWaitForABlockThatWaitsForTheMainThread)
+{
+    std::atomic<bool> presented{false};
+    auto queue = std::make_unique<SerialQueue>("test.render");
+    std::atomic<bool> started{false};
+    queue->async([&] {
+        started = true;
+        platform::mainSync([&] { presented = true; });
+    });
+    ASSERT_TRUE(platform::testing::waitUntil([&] { return started.load(); }));
+    queue.reset(); // on the main thread, while the block waits for it: must not deadlock
+    ASSERT_TRUE(platform::testing::waitUntil([&] { return presented.load(); }));
 }
 
 TEST(SerialQueue, LastOwnerMayLetGoFromInsideABlock)

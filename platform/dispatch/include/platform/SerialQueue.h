@@ -3,12 +3,13 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace platform {
 
 // A labelled serial queue: one worker thread runs the blocks one at a time, in the order they were
-// queued. Destroying the queue lets the blocks already queued run, then ends the worker.
+// queued. Destroying the queue never waits: the blocks already queued still run, then the worker
+// ends by itself. A block may be waiting for the main thread while the main thread lets go of its
+// queue, so waiting here could deadlock; blocks that outlive their owner must hold it weakly.
 class SerialQueue {
 public:
     explicit SerialQueue(std::string label);
@@ -32,7 +33,6 @@ private:
     // Shared with the worker, which may outlive this object when the last owner lets go from
     // inside one of the queue's own blocks.
     std::shared_ptr<State> m_state;
-    std::thread m_worker;
 };
 
 } // namespace platform
