@@ -52,7 +52,8 @@ public:
     // from the platform random source on each read; vivra's colours are all at alpha 0.5.
     std::vector<platform::PlatformColor> colors() const override;
 
-    friend bool operator==(const VivraPreset&, const VivraPreset&) = default;
+    // Equal raw values, which is equal cases.
+    friend bool operator==(const VivraPreset& a, const VivraPreset& b) { return a.m_case == b.m_case; }
 
 private:
     Case m_case;
