@@ -1,0 +1,164 @@
+#include "platform/Notify.h"
+
+#include "platform/MainQueue.h"
+#include "platform/SerialQueue.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QLoggingCategory>
+#include <QObject>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace platform {
+namespace {
+
+Q_LOGGING_CATEGORY(lcNotify, "vivra.platform.notify")
+
+struct Registration {
+    int token = 0;
+    std::string name;
+    SerialQueue* serial = nullptr; // nullptr: the main queue
+    std::shared_ptr<const NotifyHandler> handler;
+    // Cleared by cancel, so a call already queued on the main queue is dropped.
+    std::shared_ptr<std::atomic<bool>> live;
+};
+
+// Receives the bus signal on the main thread and fans each post out to the registrations of its
+// name. One instance per process, created on first use and kept for the life of the process.
+class NotifyCenter : public QObject {
+    Q_OBJECT
+public:
+    static NotifyCenter& instance()
+    {
+        static NotifyCenter* center = new NotifyCenter; // never destroyed: handlers may post at exit
+        return *center;
+    }
+
+    int post(const std::string& name)
+    {
+        if (name.empty())
+            return kNotifyStatusInvalidName;
+        if (!m_onBus) {
+            deliver(name);
+            return kNotifyStatusOk;
+        }
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        QDBusMessage signal = QDBusMessage::createSignal(kNotifyObjectPath, kNotifyInterface, kNotifyMember);
+        signal << QString::fromStdString(name);
+        if (!bus.send(signal))
+            return kNotifyStatusFailed;
+        // A round trip to the bus: messages of one connection are routed in order, so once the
+        // reply is here the signal has been routed and the poster may exit.
+        bus.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                "org.freedesktop.DBus.Peer", "Ping"));
+        return kNotifyStatusOk;
+    }
+
+    int add(const std::string& name, NotifyQueue queue, NotifyHandler handler, int* outToken)
+    {
+        if (name.empty() || !handler)
+            return kNotifyStatusInvalidName;
+        std::lock_guard guard(m_registrationsLock);
+        Registration registration;
+        registration.token = ++m_lastToken;
+        registration.name = name;
+        registration.serial = queue.serialQueue();
+        registration.handler = std::make_shared<const NotifyHandler>(std::move(handler));
+        registration.live = std::make_shared<std::atomic<bool>>(true);
+        if (outToken)
+            *outToken = registration.token;
+        m_registrations.push_back(std::move(registration));
+        return kNotifyStatusOk;
+    }
+
+    int cancel(int token)
+    {
+        std::lock_guard guard(m_registrationsLock);
+        for (auto it = m_registrations.begin(); it != m_registrations.end(); ++it) {
+            if (it->token == token) {
+                it->live->store(false);
+                m_registrations.erase(it);
+                return kNotifyStatusOk;
+            }
+        }
+        return kNotifyStatusInvalidToken;
+    }
+
+private slots:
+    void onPosted(const QString& name) { deliver(name.toStdString()); }
+
+private:
+    NotifyCenter()
+    {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (app && thread() != app->thread())
+            moveToThread(app->thread());
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        // The match rule is in place before the first registration returns, so a post made after
+        // registering is never missed.
+        m_onBus = bus.isConnected()
+            && bus.connect(QString(), kNotifyObjectPath, kNotifyInterface, kNotifyMember, this,
+                           SLOT(onPosted(QString)));
+        if (!m_onBus)
+            qCWarning(lcNotify) << "no session bus; notifications stay inside this process";
+    }
+
+    void deliver(const std::string& name)
+    {
+        // Queued under the lock, so that once cancel returns nothing more reaches a serial queue
+        // its owner may now destroy.
+        std::lock_guard guard(m_registrationsLock);
+        for (const Registration& registration : m_registrations) {
+            if (registration.name != name)
+                continue;
+            auto call = [handler = registration.handler, live = registration.live, token = registration.token] {
+                if (live->load())
+                    (*handler)(token);
+            };
+            if (registration.serial)
+                registration.serial->async(std::move(call));
+            else
+                mainAsync(std::move(call));
+        }
+    }
+
+    bool m_onBus = false;
+    std::mutex m_registrationsLock; // guards m_registrations and m_lastToken
+    std::vector<Registration> m_registrations;
+    int m_lastToken = 0;
+};
+
+} // namespace
+
+int notify_post(const std::string& name)
+{
+    return NotifyCenter::instance().post(name);
+}
+
+int notify_register_dispatch(const std::string& name, int* outToken, NotifyQueue queue, NotifyHandler handler)
+{
+    return NotifyCenter::instance().add(name, queue, std::move(handler), outToken);
+}
+
+int notify_register_dispatch(const std::string& name, NotifyQueue queue, NotifyHandler handler)
+{
+    int token = -1;
+    if (notify_register_dispatch(name, &token, queue, std::move(handler)) != kNotifyStatusOk)
+        return -1;
+    return token;
+}
+
+int notify_cancel(int token)
+{
+    return NotifyCenter::instance().cancel(token);
+}
+
+} // namespace platform
+
+#include "Notify.moc"

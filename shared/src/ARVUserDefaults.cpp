@@ -1,0 +1,130 @@
+#include "shared/ARVUserDefaults.h"
+
+#include "shared/PreferenceKeys.h"
+
+#include "platform/Libroot.h"
+#include "platform/Notify.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <dlfcn.h>
+
+namespace {
+
+// A bundle path under a rootless jailbreak lives below the preboot volume; the root is the
+// component that begins with "jb-".
+constexpr const char* kRootedBundleMarker = "/preboot/";
+constexpr const char* kRootComponentMarker = "jb-";
+
+QString computeDefinitionPath()
+{
+    const std::string mapped = platform::jbRootPath(ARVUserDefaults::kPrimaryPresetsPath);
+    if (!mapped.empty()) {
+        const QString primary = QString::fromStdString(mapped);
+        QDir().mkpath(primary); // failure shows in the check below
+        if (QFileInfo::exists(primary))
+            return primary;
+    }
+    const QString fallback = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/Aurivane/Presets");
+    QDir().mkpath(fallback);
+    return fallback;
+}
+
+QString ownLibraryPath()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(&computeDefinitionPath), &info) && info.dli_fname)
+        return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absoluteFilePath();
+    return {};
+}
+
+} // namespace
+
+ARVUserDefaults::ARVUserDefaults()
+    : platform::UserDefaults(QString::fromLatin1(kSuiteName))
+{
+}
+
+ARVUserDefaults& ARVUserDefaults::standardUserDefaults()
+{
+    static ARVUserDefaults* store = [] {
+        auto* created = new ARVUserDefaults; // lives for the whole process
+        created->registerDefaults({
+            {PreferenceKeys::isEnabled.key(), PreferenceKeys::isEnabled.defaultValue()},
+            {PreferenceKeys::isCarPlayEnabled.key(), PreferenceKeys::isCarPlayEnabled.defaultValue()},
+            {PreferenceKeys::isLowPowerModeAllowed.key(), PreferenceKeys::isLowPowerModeAllowed.defaultValue()},
+            {PreferenceKeys::displayMode.key(), static_cast<int>(PreferenceKeys::displayMode.defaultValue())},
+        });
+        return created;
+    }();
+    return *store;
+}
+
+QString ARVUserDefaults::definitionPath()
+{
+    static const QString path = computeDefinitionPath();
+    return path;
+}
+
+std::optional<QString> ARVUserDefaults::jbRootPrefix()
+{
+    static const std::optional<QString> prefix = rootPrefixOfBundlePath(ownLibraryPath());
+    return prefix;
+}
+
+std::optional<QString> ARVUserDefaults::rootPrefixOfBundlePath(const QString& bundlePath)
+{
+    if (!bundlePath.contains(QLatin1String(kRootedBundleMarker)))
+        return std::nullopt;
+    QString built = QStringLiteral("/");
+    const QStringList components = bundlePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString& component : components) {
+        built = QDir::cleanPath(built + QLatin1Char('/') + component);
+        if (component.startsWith(QLatin1String(kRootComponentMarker)))
+            break;
+    }
+    return built;
+}
+
+void ARVUserDefaults::beginUpdates()
+{
+    m_updateCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+void ARVUserDefaults::endUpdates()
+{
+    std::int64_t count = m_updateCount.load(std::memory_order_relaxed);
+    // A negative count is never produced; it is left alone, without a post.
+    while (count > 0 && !m_updateCount.compare_exchange_weak(count, count - 1, std::memory_order_relaxed)) {
+    }
+    if (count < 0)
+        return;
+    if (count <= 1)
+        darwinNotify();
+}
+
+void ARVUserDefaults::setObject(const QVariant& value, const QString& key)
+{
+    beginUpdates();
+    platform::UserDefaults::setObject(value, key);
+    endUpdates();
+}
+
+void ARVUserDefaults::resetToDefaultValues()
+{
+    beginUpdates();
+    const QVariantMap all = dictionaryRepresentation();
+    for (auto it = all.begin(); it != all.end(); ++it) {
+        if (!it.key().startsWith(kKeptKeyPrefix))
+            removeObjectForKey(it.key());
+    }
+    endUpdates();
+}
+
+void ARVUserDefaults::darwinNotify()
+{
+    platform::notify_post(kReloadPrefsNotification);
+}
