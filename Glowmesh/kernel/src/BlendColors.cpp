@@ -2,6 +2,7 @@
 #include <GlowmeshKernel/KernelScheduler.h>
 
 #include "BlendRows_p.h"
+#include "FrameConstants_p.h"
 
 #include <algorithm>
 
@@ -17,7 +18,8 @@ void blend_colors(const Uniforms& uniforms, const RgbaBuffer& target, KernelSche
     // Several chunks per thread so that a slow or late thread does not hold up the frame.
     const int threads = static_cast<int>(scheduler.workerCount()) + 1;
     const int grain = std::max(1, target.height / (threads * 8));
+    const glowmesh_kernel::FrameConstants constants(uniforms, target.width, target.height);
     scheduler.parallelFor(target.height, grain, [&](int begin, int end) {
-        glowmesh_kernel::blendRowsScalar(uniforms, target, begin, end);
+        glowmesh_kernel::blendRowsSimd(constants, target, begin, end);
     });
 }

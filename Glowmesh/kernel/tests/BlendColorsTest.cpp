@@ -2,6 +2,7 @@
 #include <GlowmeshKernel/KernelScheduler.h>
 
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include <algorithm>
 #include <array>
@@ -334,6 +335,26 @@ TEST(BlendColors, FastKernelMatchesTheScalarKernelWithinOneLevel)
     expectFastMatchesScalar(paletteUniforms(0.0f), 1170, 2532, "palette, noise 0");
     expectFastMatchesScalar(paletteUniforms(8.0f), 1170, 2532, "palette, noise 8");
     expectFastMatchesScalar(randomUniforms(rng), 1170, 2532, "random");
+}
+
+TEST(BlendColors, EveryInstructionSetMatchesTheScalarKernel)
+{
+    // The machine picks the widest set; the narrower ones run on other machines.
+    std::mt19937 rng(99);
+    int tried = 0;
+    const std::int64_t available = hwy::SupportedTargets() & HWY_TARGETS;
+    for (std::int64_t target = 1; target > 0; target <<= 1) {
+        if ((available & target) == 0)
+            continue;
+        hwy::SetSupportedTargetsForTest(target);
+        ++tried;
+        for (auto [w, h] : {std::pair{1, 1}, std::pair{7, 3}, std::pair{37, 21}}) {
+            expectFastMatchesScalar(randomUniforms(rng), w, h, hwy::TargetName(target));
+            expectFastMatchesScalar(paletteUniforms(8.0f), w, h, hwy::TargetName(target));
+        }
+    }
+    hwy::SetSupportedTargetsForTest(0);
+    EXPECT_GE(tried, 2);
 }
 
 TEST(BlendColors, ThreadedOutputEqualsInlineOutputByteForByte)
