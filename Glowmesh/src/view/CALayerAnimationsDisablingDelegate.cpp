@@ -1,0 +1,7 @@
+#include "Glowmesh/CALayerAnimationsDisablingDelegate.h"
+
+CALayerAnimationsDisablingDelegate& CALayerAnimationsDisablingDelegate::shared()
+{
+    static CALayerAnimationsDisablingDelegate delegate;
+    return delegate;
+}

@@ -1,0 +1,128 @@
+#include "Glowmesh/UIMetalView.h"
+
+#include "Glowmesh/MetalDrawable.h"
+#include "Glowmesh/MetalLayer.h"
+#include "Glowmesh/MetalLink.h"
+#include "Glowmesh/MetalTexture.h"
+#include "Glowmesh/MetalViewCore.h"
+
+#include <QEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+UIMetalView::UIMetalView(QWidget* parent)
+    : UIMetalView(std::make_shared<MetalViewCore>(), parent)
+{
+}
+
+UIMetalView::UIMetalView(std::shared_ptr<MetalViewCore> core, QWidget* parent)
+    : QWidget(parent)
+    , m_core(std::move(core))
+{
+    try {
+        m_metalLink = MetalLink::create();
+    } catch (const MetalLink::MetalError&) {
+        // Without a device the view stays empty and never ticks; nothing is reported.
+    }
+    m_core->m_view = this;
+    if (!m_metalLink)
+        return;
+
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_core->m_metalLink = m_metalLink;
+    m_metalLink->metalLayer().setPresentationHandler(
+        [this](const std::shared_ptr<MetalDrawable>& drawable) { displayDrawable(drawable); });
+    // The tick holds the core weakly and keeps it alive for one vsync(); it never touches this
+    // widget, which the main thread may destroy at any time.
+    m_metalLink->setOnSynchronizationUpdate([weakCore = std::weak_ptr<MetalViewCore>(m_core)] {
+        if (const std::shared_ptr<MetalViewCore> core = weakCore.lock()) {
+            if (core->qualifiedForUpdate())
+                core->vsync();
+        }
+    });
+}
+
+UIMetalView::~UIMetalView()
+{
+    if (m_metalLink) {
+        // A tick running now may hold the link a little longer; it must find no view.
+        m_metalLink->setOnSynchronizationUpdate(nullptr);
+        m_metalLink->metalLayer().setPresentationHandler(nullptr);
+    }
+    m_metalLink.reset();
+}
+
+bool UIMetalView::qualifiedForUpdate() const
+{
+    return m_core->qualifiedForUpdate();
+}
+
+void UIMetalView::updateQualification()
+{
+    const QWidget* top = window();
+    const bool inWindow = top && top->isVisible();
+    const bool qualified = inWindow && width() > 0 && height() > 0 && m_alpha > 0 && !isHidden();
+    m_core->m_qualifiedForUpdate.store(qualified, std::memory_order_relaxed);
+}
+
+void UIMetalView::setAlpha(double alpha)
+{
+    m_alpha = alpha;
+    updateQualification();
+    update();
+}
+
+void UIMetalView::vsync()
+{
+    m_core->vsync();
+}
+
+void UIMetalView::layoutSubviews()
+{
+    updateQualification();
+    if (m_metalLink) {
+        m_metalLink->updateDrawableSize(QRectF(QPointF(0, 0), QSizeF(size())));
+        m_core->layoutSublayers();
+    }
+}
+
+void UIMetalView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutSubviews();
+}
+
+bool UIMetalView::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    // Showing or hiding the window around the view reaches it as its own show or hide.
+    switch (event->type()) {
+    case QEvent::ParentChange:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::HideToParent:
+    case QEvent::ShowToParent:
+        updateQualification();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+void UIMetalView::displayDrawable(const std::shared_ptr<MetalDrawable>& drawable)
+{
+    m_presentedDrawable = drawable;
+    update();
+}
+
+void UIMetalView::paintEvent(QPaintEvent*)
+{
+    if (!m_presentedDrawable || m_alpha <= 0)
+        return;
+    QPainter painter(this);
+    painter.setOpacity(std::min(m_alpha, 1.0));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(rect(), m_presentedDrawable->texture().image());
+}
