@@ -1,0 +1,60 @@
+#include "HelpOverlay.h"
+
+#include <QPainter>
+
+HelpOverlay::HelpOverlay(QWidget* parent)
+    : QWidget(parent)
+{
+    hide();
+}
+
+const std::vector<std::pair<const char*, const char*>>& HelpOverlay::shortcuts()
+{
+    static const std::vector<std::pair<const char*, const char*>> list{
+        {"Space or L", "Lock / unlock (with the slide)"},
+        {"S", "Screen off / on (off also locks)"},
+        {"C", "Lock-screen camera"},
+        {"E", "Emergency-call screen"},
+        {"P", "Poster board"},
+        {"K", "Call screen"},
+        {"A", "Active call"},
+        {"B", "Low-power mode"},
+        {"D", "Light / dark appearance"},
+        {"Esc", "Close the camera, emergency, poster board or call screen"},
+        {"F1 or ?", "This help"},
+        {"Ctrl+Q", "Quit"},
+    };
+    return list;
+}
+
+void HelpOverlay::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), QColor(0, 0, 0, 160));
+    const auto& list = shortcuts();
+    const double lineHeight = 24;
+    const QRectF panel(16, 0, width() - 32, 70 + list.size() * lineHeight);
+    const QRectF placed = panel.translated(0, (height() - panel.height()) / 2);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(40, 40, 46, 235));
+    painter.drawRoundedRect(placed, 18, 18);
+    QFont font = painter.font();
+    font.setPixelSize(17);
+    font.setWeight(QFont::DemiBold);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(placed.adjusted(20, 16, -20, 0), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Shortcuts"));
+    font.setPixelSize(13);
+    for (size_t i = 0; i < list.size(); ++i) {
+        const QRectF line(placed.left() + 20, placed.top() + 52 + i * lineHeight, placed.width() - 40, lineHeight);
+        font.setWeight(QFont::DemiBold);
+        painter.setFont(font);
+        painter.setPen(QColor(255, 214, 10));
+        painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, QString::fromLatin1(list[i].first));
+        font.setWeight(QFont::Normal);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(line.adjusted(96, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QString::fromLatin1(list[i].second));
+    }
+}

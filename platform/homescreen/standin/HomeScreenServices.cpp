@@ -1,0 +1,197 @@
+#include "HomeScreenServices.h"
+
+#include "HomeScreenAdaptors.h"
+#include "HomeScreenPage.h"
+#include "HomeScreenWindow.h"
+#include "LockScreenPage.h"
+#include "Relauncher.h"
+#include "SimulatedDevice.h"
+#include "StaticWallpaperStore.h"
+#include "WallpaperLayer.h"
+
+#include "platform/HomeScreenService.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDesktopServices>
+#include <QTimer>
+#include <QUrl>
+
+#include <cstdio>
+
+namespace {
+
+const QString kErrorPrefix = QStringLiteral("xy.halcyra.HomeScreen.Error.");
+
+QByteArray pngOf(const QPixmap& pixmap)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    pixmap.toImage().convertToFormat(QImage::Format_RGB32).save(&buffer, "PNG");
+    return bytes;
+}
+
+int wallpaperChildren(const QWidget* layer)
+{
+    return int(layer->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size());
+}
+
+} // namespace
+
+HomeScreenServices::HomeScreenServices(Parts parts, QObject* parent)
+    : QObject(parent)
+    , m_parts(std::move(parts))
+{
+    new RelaunchAdaptor(this);
+    new WallpaperAdaptor(this);
+    new ControlAdaptor(this);
+}
+
+bool HomeScreenServices::registerOnBus()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        std::fprintf(stderr, "homescreen: no session bus; the relaunch, wallpaper and control services are off\n");
+        return false;
+    }
+    if (!bus.registerObject(QString::fromLatin1(platform::homescreen::kObjectPath), this, QDBusConnection::ExportAdaptors)) {
+        std::fprintf(stderr, "homescreen: cannot register %s\n", platform::homescreen::kObjectPath);
+        return false;
+    }
+    if (!bus.registerService(QString::fromLatin1(platform::homescreen::kServiceName))) {
+        std::fprintf(stderr, "homescreen: the bus name %s is taken: %s\n", platform::homescreen::kServiceName,
+                     qPrintable(bus.lastError().message()));
+        return false;
+    }
+    return true;
+}
+
+void HomeScreenServices::fail(const QString& name, const QString& message)
+{
+    if (calledFromDBus())
+        sendErrorReply(kErrorPrefix + name, message);
+}
+
+void HomeScreenServices::openTargetUrl(const QString& url)
+{
+    m_openedUrls << url;
+    std::fprintf(stderr, "homescreen: opening %s\n", qPrintable(url));
+    if (m_parts.openUrlsOnDesktop)
+        QDesktopServices::openUrl(QUrl(url));
+}
+
+void HomeScreenServices::relaunch(const QString& reason, uint options, const QString& targetUrl)
+{
+    Q_UNUSED(options);
+    if (!targetUrl.isEmpty()) {
+        const QUrl url(targetUrl, QUrl::StrictMode);
+        if (!url.isValid() || url.scheme().isEmpty()) {
+            fail(QStringLiteral("InvalidUrl"), QStringLiteral("The target URL \"%1\" is not an absolute URL.").arg(targetUrl));
+            return;
+        }
+    }
+    std::fprintf(stderr, "homescreen: relaunching (%s)\n", qPrintable(reason));
+    // Answer first, then restart from the event loop: the caller's reply must leave before the
+    // process image is replaced.
+    QTimer::singleShot(0, this, [this, targetUrl] {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        // A blocking call to the bus: once it returns, every reply queued before it was written,
+        // and the name is free for the new process.
+        bus.interface()->unregisterService(QString::fromLatin1(platform::homescreen::kServiceName));
+        const QString error = m_parts.relauncher.relaunch(targetUrl);
+        std::fprintf(stderr, "homescreen: relaunch failed: %s\n", qPrintable(error));
+        bus.registerService(QString::fromLatin1(platform::homescreen::kServiceName));
+    });
+}
+
+void HomeScreenServices::clearVideo()
+{
+    m_parts.wallpapers.clearVideo();
+}
+
+void HomeScreenServices::setImages(const QString& appearance, const QByteArray& png, const QString& optionsName,
+                                   int wallpaperMode, double parallaxFactor, int location, int style)
+{
+    Q_UNUSED(optionsName);
+    Q_UNUSED(wallpaperMode);
+    Q_UNUSED(parallaxFactor);
+    Q_UNUSED(style);
+    if (location < 1 || location > platform::homescreen::kWallpaperLocationBoth) {
+        fail(QStringLiteral("InvalidLocation"), QStringLiteral("Unknown wallpaper location %1.").arg(location));
+        return;
+    }
+    const QString error = m_parts.wallpapers.setImage(appearance, png);
+    if (!error.isEmpty())
+        fail(QStringLiteral("InvalidImage"), error);
+}
+
+void HomeScreenServices::setLocked(bool locked)
+{
+    m_parts.device.setLocked(locked);
+}
+
+void HomeScreenServices::setState(const QString& name, bool on)
+{
+    SimulatedDevice::Toggle toggle;
+    if (!SimulatedDevice::toggleFromName(name, &toggle)) {
+        fail(QStringLiteral("UnknownState"), QStringLiteral("Unknown state \"%1\".").arg(name));
+        return;
+    }
+    if (!m_parts.device.set(toggle, on))
+        fail(QStringLiteral("NotLocked"), QStringLiteral("\"%1\" shows only on the lock screen.").arg(name));
+}
+
+void HomeScreenServices::setAppearance(const QString& appearance)
+{
+    if (appearance == QLatin1String("light"))
+        m_parts.device.setAppearance(platform::Appearance::light);
+    else if (appearance == QLatin1String("dark"))
+        m_parts.device.setAppearance(platform::Appearance::dark);
+    else if (appearance == QLatin1String("unspecified"))
+        m_parts.device.setAppearance(platform::Appearance::unspecified);
+    else
+        fail(QStringLiteral("UnknownAppearance"), QStringLiteral("Unknown appearance \"%1\".").arg(appearance));
+}
+
+QVariantMap HomeScreenServices::state() const
+{
+    const SimulatedDevice& device = m_parts.device;
+    QVariantMap map;
+    map.insert(QStringLiteral("locked"), device.isLocked());
+    map.insert(QStringLiteral("inTransition"), device.isInTransition());
+    for (auto toggle : {SimulatedDevice::Toggle::camera, SimulatedDevice::Toggle::emergencyCall, SimulatedDevice::Toggle::posterBoard,
+                        SimulatedDevice::Toggle::callScreen, SimulatedDevice::Toggle::activeCall, SimulatedDevice::Toggle::screenOn,
+                        SimulatedDevice::Toggle::lowPowerMode})
+        map.insert(SimulatedDevice::nameOf(toggle), device.isOn(toggle));
+    const char* appearances[] = {"unspecified", "light", "dark"};
+    map.insert(QStringLiteral("appearance"), QString::fromLatin1(appearances[int(device.appearance())]));
+    map.insert(QStringLiteral("loadedPlugins"), m_parts.loadedPlugins);
+    map.insert(QStringLiteral("failedPlugins"), m_parts.failedPlugins);
+    map.insert(QStringLiteral("openedUrls"), m_openedUrls);
+    map.insert(QStringLiteral("lockScreenWallpaperViews"), wallpaperChildren(m_parts.window.lockScreen()->wallpaperLayer()));
+    map.insert(QStringLiteral("homeScreenWallpaperViews"), wallpaperChildren(m_parts.window.homeScreen()->wallpaperLayer()));
+    map.insert(QStringLiteral("clearVideoCount"), m_parts.wallpapers.clearVideoCount());
+    map.insert(QStringLiteral("pid"), qint64(QApplication::applicationPid()));
+    return map;
+}
+
+QByteArray HomeScreenServices::grab() const
+{
+    return pngOf(m_parts.window.grab());
+}
+
+QByteArray HomeScreenServices::grabWallpaper() const
+{
+    // The wallpaper of the screen in front: the lock screen while it covers the home screen.
+    const bool lockInFront = m_parts.device.isLocked();
+    WallpaperLayer* layer = lockInFront ? m_parts.window.lockScreen()->wallpaperLayer() : m_parts.window.homeScreen()->wallpaperLayer();
+    return pngOf(layer->grab());
+}
+
+void HomeScreenServices::quit()
+{
+    QTimer::singleShot(0, qApp, &QApplication::quit);
+}

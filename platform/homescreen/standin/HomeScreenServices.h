@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QDBusContext>
+#include <QObject>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+
+class HomeScreenWindow;
+class Relauncher;
+class SimulatedDevice;
+class StaticWallpaperStore;
+
+// The object behind the stand-in's bus name: the relaunch service, the static wallpaper store and
+// the control interface for tests and scripts, each an adaptor on this object. Main thread only.
+class HomeScreenServices : public QObject, protected QDBusContext {
+    Q_OBJECT
+public:
+    struct Parts {
+        SimulatedDevice& device;
+        StaticWallpaperStore& wallpapers;
+        HomeScreenWindow& window;
+        const Relauncher& relauncher;
+        QStringList loadedPlugins;
+        QStringList failedPlugins;
+        // Whether a target URL goes to the desktop; either way it is recorded and logged.
+        bool openUrlsOnDesktop;
+    };
+
+    explicit HomeScreenServices(Parts parts, QObject* parent = nullptr);
+
+    // Registers the object and the bus name; returns false (and says why on stderr) when the name
+    // is taken or there is no bus. The stand-in runs on without its services then.
+    bool registerOnBus();
+
+    // Opens a relaunch's target URL: logged, recorded for the control interface and, unless
+    // isolated, handed to the desktop.
+    void openTargetUrl(const QString& url);
+
+    // Adaptor entry points.
+    void relaunch(const QString& reason, uint options, const QString& targetUrl);
+    void clearVideo();
+    void setImages(const QString& appearance, const QByteArray& png, const QString& optionsName, int wallpaperMode,
+                   double parallaxFactor, int location, int style);
+    void setLocked(bool locked);
+    void setState(const QString& name, bool on);
+    void setAppearance(const QString& appearance);
+    QVariantMap state() const;
+    QByteArray grab() const;
+    QByteArray grabWallpaper() const;
+    QStringList openedUrls() const { return m_openedUrls; }
+    void quit();
+
+private:
+    void fail(const QString& name, const QString& message);
+
+    Parts m_parts;
+    QStringList m_openedUrls;
+};

@@ -1,0 +1,130 @@
+#include "LockScreenPage.h"
+
+#include "StatusBarPainter.h"
+#include "WallpaperLayer.h"
+
+#include <QDateTime>
+#include <QIcon>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+
+namespace {
+
+class LockScreenContent : public QWidget {
+public:
+    LockScreenContent(ScreenMode mode, QWidget* parent)
+        : QWidget(parent)
+        , m_mode(mode)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        // The clock shows minutes; a check every few seconds keeps it right without a busy timer.
+        auto* clock = new QTimer(this);
+        clock->start(5000);
+        connect(clock, &QTimer::timeout, this, [this] {
+            const QString now = QTime::currentTime().toString(QStringLiteral("H:mm"));
+            if (now != m_shownTime)
+                update();
+        });
+    }
+
+    bool lowPowerMode = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        StatusBarPainter::paint(painter, rect(), false, lowPowerMode);
+
+        const QDateTime now = QDateTime::currentDateTime();
+        m_shownTime = now.time().toString(QStringLiteral("H:mm"));
+        const bool wide = m_mode == ScreenMode::carPlay;
+        const double top = wide ? 40 : height() * 0.075;
+
+        // Padlock.
+        const QPointF lockAt(width() / 2.0, top + 4);
+        painter.setPen(QPen(QColor(255, 255, 255, 230), 2.2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawArc(QRectF(lockAt.x() - 6, lockAt.y() - 2, 12, 14), 0, 180 * 16);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 255, 255, 230));
+        painter.drawRoundedRect(QRectF(lockAt.x() - 8.5, lockAt.y() + 5, 17, 13), 3, 3);
+
+        QFont dateFont = painter.font();
+        dateFont.setPixelSize(wide ? 20 : 21);
+        dateFont.setWeight(QFont::DemiBold);
+        painter.setFont(dateFont);
+        painter.setPen(QColor(255, 255, 255, 235));
+        const QRectF dateRect(0, top + 32, width(), 30);
+        painter.drawText(dateRect, Qt::AlignCenter, QLocale(QLocale::English).toString(now.date(), QStringLiteral("dddd d MMMM")));
+
+        QFont timeFont = painter.font();
+        timeFont.setPixelSize(m_mode == ScreenMode::pad ? 150 : (wide ? 96 : 104));
+        timeFont.setWeight(QFont::Bold);
+        timeFont.setLetterSpacing(QFont::PercentageSpacing, 96);
+        painter.setFont(timeFont);
+        painter.setPen(QColor(255, 255, 255, 240));
+        painter.drawText(QRectF(0, dateRect.bottom() - 8, width(), timeFont.pixelSize() * 1.15), Qt::AlignHCenter | Qt::AlignTop,
+                         m_shownTime);
+
+        if (wide)
+            return;
+        // Flashlight and camera.
+        const double buttonSide = 50;
+        const double y = height() - 50 - buttonSide;
+        const QRectF left(46, y, buttonSide, buttonSide);
+        const QRectF right(width() - 46 - buttonSide, y, buttonSide, buttonSide);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 70));
+        painter.drawEllipse(left);
+        painter.drawEllipse(right);
+        drawGlyph(painter, QStringLiteral("display-brightness-symbolic"), left);
+        drawGlyph(painter, QStringLiteral("camera-photo-symbolic"), right);
+
+        // Home indicator.
+        painter.setBrush(QColor(255, 255, 255, 220));
+        const double barWidth = m_mode == ScreenMode::pad ? 320 : 140;
+        painter.drawRoundedRect(QRectF((width() - barWidth) / 2, height() - 14, barWidth, 5), 2.5, 2.5);
+    }
+
+private:
+    static void drawGlyph(QPainter& painter, const QString& name, const QRectF& button)
+    {
+        QPixmap glyph = QIcon::fromTheme(name).pixmap(22, 22);
+        if (glyph.isNull())
+            return;
+        QPainter tint(&glyph);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(glyph.rect(), Qt::white);
+        tint.end();
+        painter.drawPixmap(QPointF(button.center().x() - 11, button.center().y() - 11), glyph);
+    }
+
+    ScreenMode m_mode;
+    QString m_shownTime;
+};
+
+} // namespace
+
+LockScreenPage::LockScreenPage(ScreenMode mode, QWidget* parent)
+    : QWidget(parent)
+    , m_layer(new WallpaperLayer(this))
+    , m_content(new LockScreenContent(mode, this))
+{
+}
+
+void LockScreenPage::setLowPowerMode(bool on)
+{
+    static_cast<LockScreenContent*>(m_content)->lowPowerMode = on;
+    m_content->update();
+}
+
+void LockScreenPage::resizeEvent(QResizeEvent*)
+{
+    m_layer->setGeometry(rect());
+    m_content->setGeometry(rect());
+    m_content->raise();
+}

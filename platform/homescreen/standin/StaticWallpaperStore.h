@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+// The static wallpaper of each appearance, as the wallpaper service last set it. Kept as PNG
+// files in the stand-in's data folder so that a relaunch shows the same images. Main thread only.
+class StaticWallpaperStore : public QObject {
+    Q_OBJECT
+public:
+    explicit StaticWallpaperStore(QObject* parent = nullptr);
+
+    // appearance is "light" or "dark". Returns an empty string on success, else why the images
+    // were refused; a refused call changes nothing.
+    QString setImage(const QString& appearance, const QByteArray& png);
+    // The image of an appearance; null when none was set.
+    QImage image(const QString& appearance) const;
+
+    // The video wallpaper is removed before static images are set; the stand-in has none to
+    // remove, so it only counts the requests.
+    void clearVideo() { ++m_clearVideoCount; }
+    int clearVideoCount() const { return m_clearVideoCount; }
+
+signals:
+    void changed();
+
+private:
+    static QString pathOf(const QString& appearance);
+
+    QImage m_light;
+    QImage m_dark;
+    int m_clearVideoCount = 0;
+};

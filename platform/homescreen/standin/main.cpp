@@ -1,0 +1,165 @@
+// The home-screen stand-in: a window that plays the device screen, loads the wallpaper plug-ins
+// and serves the relaunch, wallpaper and control services on the session bus.
+#include "DesktopAppearance.h"
+#include "HomeScreenPage.h"
+#include "HomeScreenServices.h"
+#include "HomeScreenWindow.h"
+#include "LockScreenPage.h"
+#include "PluginLoader.h"
+#include "Relauncher.h"
+#include "SimulatedDevice.h"
+#include "StaticWallpaperStore.h"
+#include "WallpaperLayer.h"
+
+#include "platform/Device.h"
+#include "platform/HostPluginRegistry.h"
+#include "platform/PowerState.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QIcon>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+struct Options {
+    QString pluginFolder;
+    ScreenMode mode = ScreenMode::phone;
+    QString bundleIdentifier;
+    platform::Appearance appearance = platform::Appearance::light;
+    bool appearanceGiven = false;
+    bool startUnlocked = false;
+    bool isolated = false;
+};
+
+bool parseOptions(const QApplication& app, Options* options)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Plays the device's home screen and hosts the wallpaper plug-ins."));
+    parser.addHelpOption();
+    const QCommandLineOption plugins(QStringLiteral("plugins"), QStringLiteral("Folder whose libraries are loaded at start."),
+                                     QStringLiteral("folder"), QStringLiteral(VIVRA_HOMESCREEN_PLUGIN_DIR));
+    const QCommandLineOption mode(QStringLiteral("mode"), QStringLiteral("phone (390×844), pad (820×1180) or carplay (800×480)."),
+                                  QStringLiteral("mode"), QStringLiteral("phone"));
+    const QCommandLineOption bundle(QStringLiteral("bundle-id"),
+                                    QStringLiteral("Bundle identifier of the process (default com.apple.springboard, "
+                                                   "com.apple.CarPlayApp in CarPlay mode)."),
+                                    QStringLiteral("identifier"));
+    const QCommandLineOption appearance(QStringLiteral("appearance"),
+                                        QStringLiteral("light, dark or unspecified (default: the desktop's preference, else light)."),
+                                        QStringLiteral("appearance"));
+    const QCommandLineOption unlocked(QStringLiteral("unlocked"), QStringLiteral("Start on the home screen."));
+    const QCommandLineOption isolated(QStringLiteral("isolated"),
+                                      QStringLiteral("Ignore the desktop's colour scheme and power profile, and record target "
+                                                     "URLs instead of opening them (tests, scripts)."));
+    parser.addOptions({plugins, mode, bundle, appearance, unlocked, isolated});
+    parser.process(app);
+
+    options->pluginFolder = parser.value(plugins);
+    const QString modeName = parser.value(mode);
+    if (modeName == QLatin1String("pad"))
+        options->mode = ScreenMode::pad;
+    else if (modeName == QLatin1String("carplay"))
+        options->mode = ScreenMode::carPlay;
+    else if (modeName != QLatin1String("phone")) {
+        std::fprintf(stderr, "homescreen: unknown mode \"%s\"\n", qPrintable(modeName));
+        return false;
+    }
+    options->bundleIdentifier = parser.isSet(bundle)
+        ? parser.value(bundle)
+        : (options->mode == ScreenMode::carPlay ? QStringLiteral("com.apple.CarPlayApp") : QStringLiteral("com.apple.springboard"));
+    if (parser.isSet(appearance)) {
+        const QString name = parser.value(appearance);
+        options->appearanceGiven = true;
+        if (name == QLatin1String("light"))
+            options->appearance = platform::Appearance::light;
+        else if (name == QLatin1String("dark"))
+            options->appearance = platform::Appearance::dark;
+        else if (name == QLatin1String("unspecified"))
+            options->appearance = platform::Appearance::unspecified;
+        else {
+            std::fprintf(stderr, "homescreen: unknown appearance \"%s\"\n", qPrintable(name));
+            return false;
+        }
+    }
+    options->startUnlocked = parser.isSet(unlocked) || options->mode == ScreenMode::carPlay;
+    options->isolated = parser.isSet(isolated);
+    return true;
+}
+
+platform::Device::Idiom idiomOf(ScreenMode mode)
+{
+    switch (mode) {
+    case ScreenMode::pad: return platform::Device::Idiom::pad;
+    case ScreenMode::carPlay: return platform::Device::Idiom::carPlay;
+    case ScreenMode::phone: break;
+    }
+    return platform::Device::Idiom::phone;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const Relauncher relauncher(argc, argv);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("homescreen"));
+    // The device has one look whatever the desktop's icon theme. Platforms without a desktop
+    // theme (offscreen) search no system folder, so the data folders' icon folders are added.
+    QStringList iconPaths = QIcon::themeSearchPaths();
+    for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        if (!iconPaths.contains(data + QStringLiteral("/icons")))
+            iconPaths << data + QStringLiteral("/icons");
+    QIcon::setThemeSearchPaths(iconPaths);
+    QIcon::setThemeName(QStringLiteral("Adwaita"));
+
+    Options options;
+    if (!parseOptions(app, &options))
+        return 2;
+
+    platform::Device device = platform::Device::current();
+    device.idiom = idiomOf(options.mode);
+    device.bundleIdentifier = options.bundleIdentifier.toStdString();
+    platform::Device::setCurrent(device);
+
+    SimulatedDevice simulated(!options.startUnlocked);
+    simulated.setAppearance(options.appearance);
+
+    // Plug-ins register their callbacks while they load, before the screens exist.
+    const PluginLoader::Report plugins = PluginLoader::loadFolder(options.pluginFolder);
+    for (const QString& failure : plugins.failed)
+        std::fprintf(stderr, "homescreen: plug-in not loaded: %s\n", qPrintable(failure));
+    for (const QString& loaded : plugins.loaded)
+        std::fprintf(stderr, "homescreen: plug-in loaded: %s\n", qPrintable(loaded));
+
+    StaticWallpaperStore wallpapers;
+    HomeScreenWindow window(options.mode, simulated, wallpapers);
+
+    DesktopAppearance desktopAppearance;
+    if (!options.isolated) {
+        platform::PowerState::processInfo().followDesktopPowerProfile();
+        if (!options.appearanceGiven) {
+            QObject::connect(&desktopAppearance, &DesktopAppearance::schemeChanged, &simulated, [&simulated](bool dark) {
+                simulated.setAppearance(dark ? platform::Appearance::dark : platform::Appearance::light);
+            });
+            desktopAppearance.start();
+        }
+    }
+
+    platform::HostPluginRegistry::instance().hostReady(
+        {window.lockScreen()->wallpaperLayer(), window.homeScreen()->wallpaperLayer()});
+    simulated.start();
+    window.show();
+
+    HomeScreenServices services({simulated, wallpapers, window, relauncher, plugins.loaded, plugins.failed, !options.isolated});
+    services.registerOnBus();
+
+    const QString targetUrl = Relauncher::takeTargetUrl();
+    if (!targetUrl.isEmpty())
+        QTimer::singleShot(0, &services, [&services, targetUrl] { services.openTargetUrl(targetUrl); });
+
+    return app.exec();
+}

@@ -1,0 +1,95 @@
+#include "platform/PowerState.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+
+namespace platform {
+namespace {
+
+struct ProfileService {
+    const char* name;
+    const char* path;
+    const char* interface;
+};
+
+// The newer name first; older desktops only have the first one.
+constexpr ProfileService kProfileServices[] = {
+    {"org.freedesktop.UPower.PowerProfiles", "/org/freedesktop/UPower/PowerProfiles", "org.freedesktop.UPower.PowerProfiles"},
+    {"net.hadess.PowerProfiles", "/net/hadess/PowerProfiles", "net.hadess.PowerProfiles"},
+};
+
+constexpr const char* kPowerSaver = "power-saver";
+
+} // namespace
+
+PowerState& PowerState::processInfo()
+{
+    static PowerState* state = new PowerState; // lives for the process, like the platform's
+    return *state;
+}
+
+bool PowerState::isLowPowerModeEnabled() const
+{
+    return m_simulated.load(std::memory_order_acquire) || m_desktopPowerSaver.load(std::memory_order_acquire);
+}
+
+void PowerState::setSimulatedLowPowerMode(bool on)
+{
+    m_simulated.store(on, std::memory_order_release);
+    emit powerStateDidChange();
+}
+
+void PowerState::followDesktopPowerProfile()
+{
+    if (m_following)
+        return;
+    QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected() || !bus.interface())
+        return;
+    for (const ProfileService& service : kProfileServices) {
+        const auto registered = bus.interface()->isServiceRegistered(QString::fromLatin1(service.name));
+        if (!registered.isValid() || !registered.value())
+            continue;
+        m_following = true;
+        m_service = QString::fromLatin1(service.name);
+        m_path = QString::fromLatin1(service.path);
+        bus.connect(m_service, m_path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                    QStringLiteral("PropertiesChanged"), this, SLOT(readDesktopProfile()));
+        readDesktopProfile();
+        return;
+    }
+}
+
+void PowerState::readDesktopProfile()
+{
+    QDBusMessage get = QDBusMessage::createMethodCall(m_service, m_path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    const ProfileService* service = nullptr;
+    for (const ProfileService& candidate : kProfileServices)
+        if (m_service == QLatin1String(candidate.name))
+            service = &candidate;
+    if (!service)
+        return;
+    get << QString::fromLatin1(service->interface) << QStringLiteral("ActiveProfile");
+    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::systemBus().asyncCall(get), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
+        QDBusPendingReply<QDBusVariant> reply = *call;
+        call->deleteLater();
+        if (reply.isError())
+            return;
+        setDesktopPowerSaver(reply.value().variant().toString() == QLatin1String(kPowerSaver));
+    });
+}
+
+void PowerState::setDesktopPowerSaver(bool on)
+{
+    if (m_desktopPowerSaver.exchange(on) == on)
+        return;
+    emit powerStateDidChange();
+}
+
+} // namespace platform
