@@ -112,14 +112,20 @@ void DisplayLinkDriverHelperBase::dispatchUpdate()
 
 void DisplayLinkDriverHelperBase::reclaimComputeResourceIfPossible()
 {
-    std::size_t count = 0;
-    {
-        std::lock_guard guard(m_lock);
-        std::erase_if(m_referenceHolder, [](const WeakBox& box) { return box.object.expired(); });
-        count = m_referenceHolder.size();
-    }
-    if (count == 0)
-        stopDisplayLink();
+    if (pruneAndCount() != 0)
+        return;
+    stopDisplayLink();
+    // A driver that registered on another thread between the count and the stop found the
+    // source still running and did not start it; without this second look it would never tick.
+    if (pruneAndCount() != 0)
+        startDisplayLink();
+}
+
+std::size_t DisplayLinkDriverHelperBase::pruneAndCount()
+{
+    std::lock_guard guard(m_lock);
+    std::erase_if(m_referenceHolder, [](const WeakBox& box) { return box.object.expired(); });
+    return m_referenceHolder.size();
 }
 
 void DisplayLinkDriverHelperBase::startDisplayLink()

@@ -10,7 +10,12 @@ DisplayLinkModifier::DisplayLinkModifier(bool scheduleToMainThread, std::functio
     m_link.delegatingObject(m_context);
 }
 
-DisplayLinkModifier::~DisplayLinkModifier() = default;
+DisplayLinkModifier::~DisplayLinkModifier()
+{
+    // Blocks already queued on the main thread keep the context alive; they must not call into
+    // what the callback captured, which usually goes away with the widget.
+    m_context->setCallback({});
+}
 
 QWidget* DisplayLinkModifier::body(QWidget* content)
 {

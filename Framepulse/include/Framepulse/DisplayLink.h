@@ -23,8 +23,9 @@ public:
     void delegatingObject(std::weak_ptr<DisplayLinkDelegate> delegate);
     std::weak_ptr<DisplayLinkDelegate> delegatingObject() const;
 
-    // Ends the subscription and drops the driver; the link delivers nothing afterwards.
-    // Calling it again does nothing.
+    // Ends the subscription and drops the driver; no delivery starts afterwards, ticks still
+    // queued included. A delivery already running on the queue finishes (it holds the delegate
+    // strongly meanwhile); teardown() never waits for it. Calling it again does nothing.
     void teardown();
 
     // The owned driver (borrowed), none after teardown().

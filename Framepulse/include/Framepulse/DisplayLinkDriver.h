@@ -1,14 +1,13 @@
 #pragma once
 
+#include "platform/SerialQueue.h"
+
 #include <QUuid>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 
-namespace platform {
-class SerialQueue;
-}
 class DisplayLinkDriverHelperBase;
 
 // One subscriber's end of the frame clock: every tick of the process's clock source reaches the

@@ -61,6 +61,7 @@ private:
     friend class DisplayLinkDriver;
     // A destroyed driver can no longer be locked, so it leaves by identity.
     void removeEntry(const std::weak_ptr<DisplayLinkDriver>& driver);
+    std::size_t pruneAndCount();
 
     const QUuid m_id;
     std::vector<WeakBox> m_referenceHolder;

@@ -12,7 +12,9 @@ class QWidget;
 
 // Offers the frame clock to a widget: while the widget is shown its callback runs once per
 // tick; hiding it clears the delegate, while the subscription stays as long as the modifier.
-// Main thread only.
+// Destroying the modifier drops the callback, so main-thread blocks still queued call nothing;
+// a callback that runs on the driver's queue may still be running then and must not borrow
+// the widget. Main thread only.
 class DisplayLinkModifier : public QObject {
     Q_OBJECT
 public:
