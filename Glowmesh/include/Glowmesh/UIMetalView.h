@@ -43,6 +43,8 @@ protected:
     UIMetalView(std::shared_ptr<MetalViewCore> core, QWidget* parent);
 
     MetalViewCore& core() const { return *m_core; }
+    // For calls that may run off the main thread: they keep the core alive while they run.
+    std::shared_ptr<MetalViewCore> sharedCore() const { return m_core; }
 
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

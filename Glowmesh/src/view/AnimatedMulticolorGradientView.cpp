@@ -348,7 +348,8 @@ bool AnimatedMulticolorGradientView::shouldRenderNextFrameWithinSynchornization(
 
 void AnimatedMulticolorGradientView::updateRenderParameters(double deltaTime)
 {
-    animatedCore().updateRenderParameters(deltaTime);
+    const auto core = std::static_pointer_cast<AnimatedMulticolorGradientCore>(sharedCore());
+    core->updateRenderParameters(deltaTime);
 }
 
 void AnimatedMulticolorGradientView::initializeRenderParameters()

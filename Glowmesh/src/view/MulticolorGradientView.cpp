@@ -179,10 +179,13 @@ QImage MulticolorGradientView::captureImage() const
 
 void MulticolorGradientView::renderIfNeeded()
 {
-    gradientCore().renderIfNeeded();
+    const auto core = std::static_pointer_cast<MulticolorGradientCore>(sharedCore());
+    core->renderIfNeeded();
 }
 
 void MulticolorGradientView::render()
 {
-    gradientCore().render();
+    // The frame may outlive this widget when it runs off the main thread.
+    const auto core = std::static_pointer_cast<MulticolorGradientCore>(sharedCore());
+    core->render();
 }

@@ -75,7 +75,8 @@ void UIMetalView::setAlpha(double alpha)
 
 void UIMetalView::vsync()
 {
-    m_core->vsync();
+    const std::shared_ptr<MetalViewCore> core = m_core;
+    core->vsync();
 }
 
 void UIMetalView::layoutSubviews()

@@ -1,0 +1,205 @@
+#include "ViewTestSupport.h"
+
+#include "Glowmesh/MetalLayer.h"
+#include "Glowmesh/MetalLink.h"
+#include "Glowmesh/MetalViewCore.h"
+#include "Glowmesh/UIMetalView.h"
+
+#include <platform/testing/TestSupport.h>
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+using platform::testing::waitUntil;
+
+namespace {
+
+struct CountingCore : MetalViewCore {
+    void vsync() override { ++vsyncs; }
+    std::atomic<int> vsyncs{0};
+};
+
+class CountingView : public UIMetalView {
+public:
+    explicit CountingView(QWidget* parent = nullptr)
+        : CountingView(std::make_shared<CountingCore>(), parent)
+    {
+    }
+    int vsyncs() const { return m_counting->vsyncs.load(); }
+
+private:
+    CountingView(std::shared_ptr<CountingCore> core, QWidget* parent)
+        : UIMetalView(core, parent)
+        , m_counting(core)
+    {
+    }
+    std::shared_ptr<CountingCore> m_counting;
+};
+
+class MetalHostViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_window.resize(400, 300);
+        m_view = new CountingView(&m_window);
+        m_view->setGeometry(0, 0, 200, 100);
+        m_window.show();
+        ASSERT_TRUE(waitUntil([&] { return m_window.isVisible(); }));
+    }
+
+    // Sends one tick and returns how many vsync() calls it caused.
+    int vsyncsOfOneTick()
+    {
+        const int before = m_view->vsyncs();
+        m_clock.tick();
+        drainTicks(*m_view->metalLink());
+        return m_view->vsyncs() - before;
+    }
+
+    TestFrameClock& m_clock = TestFrameClock::install();
+    QWidget m_window;
+    CountingView* m_view = nullptr; // child of m_window
+};
+
+} // namespace
+
+TEST(MetalLinkTest, DrawableSizeFollowsBoundsTimesScaleClampedPerSide)
+{
+    TestFrameClock::install();
+    struct Case {
+        QSizeF bounds;
+        double scale;
+        QSizeF drawable;
+        QSize pixels;
+    };
+    const Case cases[] = {
+        {{390, 844}, 1.0, {390, 844}, {390, 844}},
+        {{390, 844}, 0.5, {195, 422}, {195, 422}},
+        {{390, 844}, 3.0, {1170, 2532}, {1170, 2532}},
+        {{5000, 3000}, 2.0, {8192, 6000}, {8192, 6000}},
+        {{0, 0}, 1.0, {1, 1}, {1, 1}},
+        {{0, 500}, 0.001, {1, 1}, {1, 1}},
+        {{100, 50}, 0.333, {33.3, 16.65}, {33, 17}}, // fractions are passed on as they are
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bounds.width() << "x" << c.bounds.height() << " at " << c.scale);
+        const std::shared_ptr<MetalLink> link = MetalLink::create();
+        link->updateDrawableSize(QRectF(QPointF(0, 0), c.bounds));
+        link->setScaleFactor(c.scale);
+        const QSizeF drawable = link->metalLayer().drawableSize();
+        EXPECT_DOUBLE_EQ(drawable.width(), c.drawable.width());
+        EXPECT_DOUBLE_EQ(drawable.height(), c.drawable.height());
+        EXPECT_EQ(MetalLayer::pixelSize(drawable), c.pixels);
+    }
+}
+
+TEST(MetalLinkTest, SameBoundsLeaveTheLayerAloneButTheScaleSetterAlwaysResizes)
+{
+    TestFrameClock::install();
+    const std::shared_ptr<MetalLink> link = MetalLink::create();
+    link->updateDrawableSize(QRectF(0, 0, 100, 100));
+    link->metalLayer().setDrawableSize({7, 7}); // a marker that only a recomputation overwrites
+    link->updateDrawableSize(QRectF(0, 0, 100, 100));
+    EXPECT_EQ(link->metalLayer().drawableSize(), QSizeF(7, 7));
+    link->setScaleFactor(1.0); // the same value still recomputes
+    EXPECT_EQ(link->metalLayer().drawableSize(), QSizeF(100, 100));
+}
+
+TEST(MetalLinkTest, NotANumberScaleStillGivesTheSmallestDrawable)
+{
+    TestFrameClock::install();
+    const std::shared_ptr<MetalLink> link = MetalLink::create();
+    link->updateDrawableSize(QRectF(0, 0, 100, 100));
+    link->setScaleFactor(std::nan(""));
+    EXPECT_EQ(link->metalLayer().drawableSize(), QSizeF(1, 1));
+}
+
+TEST_F(MetalHostViewTest, ViewDrawableFollowsItsSizeAndTicksReachVsyncOffTheMainThread)
+{
+    m_view->resize(390, 844);
+    EXPECT_EQ(m_view->metalLink()->metalLayer().drawableSize(), QSizeF(390, 844));
+    EXPECT_EQ(m_view->metalLink()->metalLayer().frame(), QRectF(0, 0, 390, 844));
+    EXPECT_TRUE(m_view->qualifiedForUpdate());
+    EXPECT_EQ(vsyncsOfOneTick(), 1);
+    EXPECT_EQ(vsyncsOfOneTick(), 1);
+}
+
+TEST_F(MetalHostViewTest, UnqualifiedViewsGetNoVsyncAndResumeWhenRestored)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CountingView&, QWidget&)> disqualify;
+        std::function<void(CountingView&, QWidget&)> restore;
+    };
+    const Case cases[] = {
+        {"alpha 0", [](CountingView& v, QWidget&) { v.setAlpha(0); }, [](CountingView& v, QWidget&) { v.setAlpha(0.5); }},
+        {"hidden", [](CountingView& v, QWidget&) { v.hide(); }, [](CountingView& v, QWidget&) { v.show(); }},
+        {"window hidden", [](CountingView&, QWidget& w) { w.hide(); }, [](CountingView&, QWidget& w) { w.show(); }},
+        {"zero size", [](CountingView& v, QWidget&) { v.resize(0, 100); }, [](CountingView& v, QWidget&) { v.resize(10, 10); }},
+        {"off the window",
+         [](CountingView& v, QWidget&) { v.setParent(nullptr); },
+         [](CountingView& v, QWidget& w) {
+             v.setParent(&w);
+             v.show();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(vsyncsOfOneTick(), 1);
+        c.disqualify(*m_view, m_window);
+        EXPECT_FALSE(m_view->qualifiedForUpdate());
+        EXPECT_EQ(vsyncsOfOneTick(), 0);
+        EXPECT_TRUE(m_clock.running); // the subscription stays
+        c.restore(*m_view, m_window);
+        EXPECT_TRUE(m_view->qualifiedForUpdate());
+        EXPECT_EQ(vsyncsOfOneTick(), 1);
+    }
+}
+
+TEST_F(MetalHostViewTest, DestroyingTheViewEndsItsSubscriptionAndTheClockStopsAfterOneMoreTick)
+{
+    ASSERT_EQ(m_clock.liveSubscribers(), 1);
+    const std::weak_ptr<MetalLink> link = m_view->metalLink()->weak_from_this();
+    const int stops = m_clock.stops;
+    delete m_view;
+    m_view = nullptr;
+    EXPECT_TRUE(link.expired());
+    EXPECT_EQ(m_clock.liveSubscribers(), 0);
+    EXPECT_TRUE(m_clock.running);
+    m_clock.tick();
+    EXPECT_FALSE(m_clock.running);
+    EXPECT_EQ(m_clock.stops, stops + 1);
+}
+
+TEST(MetalHostViewNoDeviceTest, WithoutADeviceTheViewIsEmptyAndNeverTicks)
+{
+    TestFrameClock& clock = TestFrameClock::install();
+    const WithoutRenderDevice noDevice;
+    EXPECT_THROW(
+        {
+            try {
+                MetalLink::create();
+            } catch (const MetalLink::MetalError& error) {
+                EXPECT_EQ(error, MetalLink::MetalError(MetalLink::MetalError::missingQualifiedHardware));
+                throw;
+            }
+        },
+        MetalLink::MetalError);
+
+    QWidget window;
+    auto* view = new UIMetalView(&window);
+    view->resize(50, 50);
+    window.show();
+    EXPECT_EQ(view->metalLink(), nullptr);
+    EXPECT_FALSE(view->testAttribute(Qt::WA_TransparentForMouseEvents)); // stays interactive
+    // The half-built link left the clock again: nothing is subscribed, the next tick stops it.
+    EXPECT_EQ(clock.liveSubscribers(), 0);
+    clock.tick();
+    EXPECT_FALSE(clock.running);
+    EXPECT_EQ(view->presentedDrawable(), nullptr);
+}
