@@ -1,0 +1,100 @@
+#pragma once
+
+#include <platform/Throttle.h>
+
+#include <QObject>
+
+#include <cstdint>
+#include <memory>
+
+// What can be seen in the home-screen process right now, and from that whether the wallpaper
+// must stand still (isPaused) and whether the lock-screen colours apply (isInLockScreen). The
+// hook layer sets the visibility flags; the call and low-power flags also follow the telephony and
+// power stand-ins by themselves. Every preferences notification raises shouldReloadDefaults.
+//
+// The published fields (isPaused, isInLockScreen, shouldReloadDefaults) announce every assignment
+// through their changed signal, also when the value stays the same; observers that care compare.
+// Main thread only, except where a function says otherwise.
+class VivraWallpaperSettings : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds kPauseThrottleInterval{100};
+
+    // The one instance of the process, created on first use. A first use off the main thread
+    // builds it on the main thread and waits, so that its signals and timer live there.
+    static VivraWallpaperSettings& shared();
+
+    // Published.
+    bool isPaused() const { return m_isPaused; }
+    bool isInLockScreen() const { return m_isInLockScreen; }
+    std::int64_t shouldReloadDefaults() const { return m_shouldReloadDefaults; }
+
+    // Stored preferences, read from the store at every call.
+    double displayMode() const;
+    bool isLowPowerModeAllowed() const;
+    bool shouldDisplayInLockScreen() const;
+    bool shouldDisplayInHomeScreen() const;
+    // The display-mode rule: 40 or less, lock screen only; above 40 up to 80, home screen only;
+    // above 80, both. Callable from any thread.
+    static bool displaysInLockScreen(double displayMode);
+    static bool displaysInHomeScreen(double displayMode);
+
+    // The ten flags. A setter stores and then recomputes the decision at once, without comparing
+    // with the old value.
+    bool isLockScreenVisible() const { return m_isLockScreenVisible; }
+    bool isLockScreenCameraVisible() const { return m_isLockScreenCameraVisible; }
+    bool isLockScreenEmergencyCallVisible() const { return m_isLockScreenEmergencyCallVisible; }
+    bool isLockScreenInTransition() const { return m_isLockScreenInTransition; }
+    bool isPosterBoardVisible() const { return m_isPosterBoardVisible; }
+    bool isHomeScreenVisible() const { return m_isHomeScreenVisible; }
+    bool isScreenOn() const { return m_isScreenOn; }
+    bool isInCall() const { return m_isInCall; }
+    bool isInCallServiceVisible() const { return m_isInCallServiceVisible; }
+    bool isInLowPowerMode() const { return m_isInLowPowerMode; }
+    void setIsLockScreenVisible(bool value);
+    void setIsLockScreenCameraVisible(bool value);
+    void setIsLockScreenEmergencyCallVisible(bool value);
+    void setIsLockScreenInTransition(bool value);
+    void setIsPosterBoardVisible(bool value);
+    void setIsHomeScreenVisible(bool value);
+    void setIsScreenOn(bool value);
+    void setIsInCall(bool value);
+    void setIsInCallServiceVisible(bool value);
+    void setIsInLowPowerMode(bool value);
+
+    // Re-read the number of calls and the low-power mode on the main thread. Callable from any
+    // thread, as the platform's notifications may arrive on any thread.
+    void callStatusChanged();
+    void lowPowerModeChanged();
+
+signals:
+    void isPausedChanged(bool isPaused);
+    void isInLockScreenChanged(bool isInLockScreen);
+    void shouldReloadDefaultsChanged(std::int64_t shouldReloadDefaults);
+
+private:
+    friend class VivraWallpaperSettingsTestAccess;
+
+    explicit VivraWallpaperSettings(std::unique_ptr<platform::ThrottleTimer> pauseTimer);
+
+    void updateStatus();
+    bool shouldEnableDynamicWallpaper() const;
+    void preferencesChanged();
+    void setIsPaused(bool value);
+
+    platform::Throttle<bool> m_isPausedSubject;
+    bool m_isPaused = false;
+    bool m_isInLockScreen = false;
+    std::int64_t m_shouldReloadDefaults = 0;
+
+    bool m_isLockScreenVisible = false;
+    bool m_isLockScreenCameraVisible = false;
+    bool m_isLockScreenEmergencyCallVisible = false;
+    bool m_isLockScreenInTransition = false;
+    bool m_isPosterBoardVisible = false;
+    bool m_isHomeScreenVisible = false;
+    bool m_isScreenOn = true;
+    bool m_isInCall = false;
+    bool m_isInCallServiceVisible = false;
+    bool m_isInLowPowerMode = false;
+};

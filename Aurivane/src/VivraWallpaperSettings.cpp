@@ -1,0 +1,161 @@
+#include "Aurivane/VivraWallpaperSettings.h"
+
+#include "shared/ARVUserDefaults.h"
+#include "shared/PreferenceKeys.h"
+
+#include <platform/CallCenter.h>
+#include <platform/MainQueue.h>
+#include <platform/Notify.h>
+#include <platform/PowerState.h>
+
+#include <QPointer>
+
+namespace {
+
+// The display-mode thresholds the settings application uses too.
+constexpr double kLockScreenOnlyUpTo = 40.0;
+constexpr double kHomeScreenOnlyUpTo = 80.0;
+
+} // namespace
+
+VivraWallpaperSettings& VivraWallpaperSettings::shared()
+{
+    static VivraWallpaperSettings* const instance = [] {
+        VivraWallpaperSettings* created = nullptr;
+        platform::mainSync([&created] { created = new VivraWallpaperSettings(std::make_unique<platform::EventLoopThrottleTimer>()); });
+        return created;
+    }();
+    return *instance;
+}
+
+VivraWallpaperSettings::VivraWallpaperSettings(std::unique_ptr<platform::ThrottleTimer> pauseTimer)
+    : m_isPausedSubject(kPauseThrottleInterval, [this](const bool& paused) { setIsPaused(paused); }, std::move(pauseTimer))
+{
+    // The platform's notifications may come on any thread; the handlers only hop to the main queue.
+    auto& calls = platform::CallCenter::sharedInstance();
+    connect(&calls, &platform::CallCenter::callStatusChanged, this, &VivraWallpaperSettings::callStatusChanged, Qt::DirectConnection);
+    connect(&calls, &platform::CallCenter::videoCallStatusChanged, this, &VivraWallpaperSettings::callStatusChanged,
+            Qt::DirectConnection);
+    connect(&platform::PowerState::processInfo(), &platform::PowerState::powerStateDidChange, this,
+            &VivraWallpaperSettings::lowPowerModeChanged, Qt::DirectConnection);
+
+    // Held weakly; the registration is kept for the life of the process.
+    QPointer<VivraWallpaperSettings> weakSelf(this);
+    platform::notify_register_dispatch(ARVUserDefaults::kReloadPrefsNotification, nullptr, platform::NotifyQueue::main(),
+                                       [weakSelf](int) {
+                                           if (weakSelf)
+                                               weakSelf->preferencesChanged();
+                                       });
+
+    callStatusChanged();
+    lowPowerModeChanged();
+}
+
+double VivraWallpaperSettings::displayMode() const
+{
+    return PreferenceKeys::displayMode.value();
+}
+
+bool VivraWallpaperSettings::isLowPowerModeAllowed() const
+{
+    return PreferenceKeys::isLowPowerModeAllowed.value();
+}
+
+bool VivraWallpaperSettings::displaysInLockScreen(double displayMode)
+{
+    return displayMode <= kLockScreenOnlyUpTo || displayMode > kHomeScreenOnlyUpTo;
+}
+
+bool VivraWallpaperSettings::displaysInHomeScreen(double displayMode)
+{
+    return displayMode > kLockScreenOnlyUpTo;
+}
+
+bool VivraWallpaperSettings::shouldDisplayInLockScreen() const
+{
+    return displaysInLockScreen(displayMode());
+}
+
+bool VivraWallpaperSettings::shouldDisplayInHomeScreen() const
+{
+    return displaysInHomeScreen(displayMode());
+}
+
+#define VIVRA_FLAG_SETTER(Name, member)                 \
+    void VivraWallpaperSettings::set##Name(bool value) \
+    {                                                   \
+        member = value;                                 \
+        updateStatus();                                 \
+    }
+
+VIVRA_FLAG_SETTER(IsLockScreenVisible, m_isLockScreenVisible)
+VIVRA_FLAG_SETTER(IsLockScreenCameraVisible, m_isLockScreenCameraVisible)
+VIVRA_FLAG_SETTER(IsLockScreenEmergencyCallVisible, m_isLockScreenEmergencyCallVisible)
+VIVRA_FLAG_SETTER(IsLockScreenInTransition, m_isLockScreenInTransition)
+VIVRA_FLAG_SETTER(IsPosterBoardVisible, m_isPosterBoardVisible)
+VIVRA_FLAG_SETTER(IsHomeScreenVisible, m_isHomeScreenVisible)
+VIVRA_FLAG_SETTER(IsScreenOn, m_isScreenOn)
+VIVRA_FLAG_SETTER(IsInCall, m_isInCall)
+VIVRA_FLAG_SETTER(IsInCallServiceVisible, m_isInCallServiceVisible)
+VIVRA_FLAG_SETTER(IsInLowPowerMode, m_isInLowPowerMode)
+
+#undef VIVRA_FLAG_SETTER
+
+void VivraWallpaperSettings::callStatusChanged()
+{
+    // The block keeps the object reachable only while it exists; the shared one always does.
+    QPointer<VivraWallpaperSettings> self(this);
+    platform::mainAsync([self] {
+        if (self)
+            self->setIsInCall(platform::CallCenter::sharedInstance().currentAudioAndVideoCallCount() != 0);
+    });
+}
+
+void VivraWallpaperSettings::lowPowerModeChanged()
+{
+    QPointer<VivraWallpaperSettings> self(this);
+    platform::mainAsync([self] {
+        if (self)
+            self->setIsInLowPowerMode(platform::PowerState::processInfo().isLowPowerModeEnabled());
+    });
+}
+
+void VivraWallpaperSettings::preferencesChanged()
+{
+    ++m_shouldReloadDefaults;
+    emit shouldReloadDefaultsChanged(m_shouldReloadDefaults);
+    // A changed display mode or low-power permission takes effect at once.
+    updateStatus();
+}
+
+void VivraWallpaperSettings::updateStatus()
+{
+    m_isInLockScreen = m_isLockScreenVisible && !m_isHomeScreenVisible;
+    emit isInLockScreenChanged(m_isInLockScreen);
+    m_isPausedSubject.send(!shouldEnableDynamicWallpaper());
+}
+
+bool VivraWallpaperSettings::shouldEnableDynamicWallpaper() const
+{
+    if (!m_isScreenOn || m_isInCall || m_isInCallServiceVisible || m_isLockScreenCameraVisible || m_isLockScreenEmergencyCallVisible)
+        return false;
+    if (m_isInLowPowerMode && !isLowPowerModeAllowed())
+        return false;
+    if (m_isPosterBoardVisible)
+        return false;
+    const bool inLockScreen = shouldDisplayInLockScreen();
+    const bool inHomeScreen = shouldDisplayInHomeScreen();
+    if (inLockScreen && !inHomeScreen && m_isLockScreenInTransition)
+        return false;
+    if (inLockScreen && m_isLockScreenVisible)
+        return true;
+    if (!inHomeScreen)
+        return false;
+    return m_isHomeScreenVisible;
+}
+
+void VivraWallpaperSettings::setIsPaused(bool value)
+{
+    m_isPaused = value;
+    emit isPausedChanged(m_isPaused);
+}
