@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -20,6 +21,14 @@ using platform::Application;
 using platform::Device;
 using platform::testing::spinEventLoop;
 using platform::testing::waitUntil;
+
+namespace platform {
+// Names the profile in test output instead of dumping its bytes.
+void PrintTo(const Device& device, std::ostream* out)
+{
+    *out << '"' << device.bundleIdentifier << "\" idiom " << int(device.idiom);
+}
+} // namespace platform
 
 namespace {
 

@@ -168,8 +168,8 @@ TEST_F(DisplayLinkTest, DelegateOwningItsLinkMayBeFreedDuringItsOwnTick)
     owner.reset(); // the tick's strong reference is now the last
     EXPECT_FALSE(watch.expired());
     raw->release();
-    ASSERT_TRUE(waitUntil([&] { return watch.expired(); }));
-    EXPECT_TRUE(registered().empty());
+    // The owner's destruction, and with it the driver's, ends on the link's own queue.
+    ASSERT_TRUE(waitUntil([&] { return watch.expired() && registered().empty(); }));
 
     tick();
     EXPECT_FALSE(m_registry.running);
@@ -215,8 +215,7 @@ TEST_F(DisplayLinkTest, SlowSubscriberGetsEveryTickWhileAFastOneRunsAhead)
     slow->hold();
 
     tick(kTicks);
-    ASSERT_TRUE(waitUntil([&] { return fast->count() == kTicks; }));
-    EXPECT_TRUE(slow->entered());
+    ASSERT_TRUE(waitUntil([&] { return fast->count() == kTicks && slow->entered(); }));
     EXPECT_EQ(slow->count(), 0);
 
     slow->release();
