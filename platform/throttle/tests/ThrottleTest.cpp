@@ -21,6 +21,11 @@ struct ThrottleCase {
     std::vector<std::vector<int>> deliveredAfterStep;
 };
 
+void PrintTo(const ThrottleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ThrottleScript : public ::testing::TestWithParam<ThrottleCase> {};
 
 TEST_P(ThrottleScript, DeliversFirstAtOnceAndLatestAtIntervalEnd)
