@@ -22,7 +22,8 @@ std::atomic<DisplayLinkDriverHelperBase*> g_testingRegistry{nullptr};
 }
 
 // Identity of the driver itself, which still holds for a driver that is being destroyed.
-bool sameDriver(const std::weak_ptr<DisplayLinkDriver>& a, const std::weak_ptr<DisplayLinkDriver>& b)
+template <typename Other>
+bool sameDriver(const std::weak_ptr<DisplayLinkDriver>& a, const std::weak_ptr<Other>& b)
 {
     return !a.owner_before(b) && !b.owner_before(a);
 }
@@ -82,10 +83,10 @@ void DisplayLinkDriverHelperBase::delegate(const std::shared_ptr<DisplayLinkDriv
 
 void DisplayLinkDriverHelperBase::remove(const DisplayLinkDriver& driver)
 {
-    removeEntry(const_cast<DisplayLinkDriver&>(driver).weak_from_this());
+    removeEntry(driver.weak_from_this());
 }
 
-void DisplayLinkDriverHelperBase::removeEntry(const std::weak_ptr<DisplayLinkDriver>& driver)
+void DisplayLinkDriverHelperBase::removeEntry(const std::weak_ptr<const DisplayLinkDriver>& driver)
 {
     std::lock_guard guard(m_lock);
     std::erase_if(m_referenceHolder, [&](const WeakBox& box) { return sameDriver(box.object, driver); });

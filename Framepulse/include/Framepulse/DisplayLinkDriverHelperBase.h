@@ -60,7 +60,7 @@ protected:
 private:
     friend class DisplayLinkDriver;
     // A destroyed driver can no longer be locked, so it leaves by identity.
-    void removeEntry(const std::weak_ptr<DisplayLinkDriver>& driver);
+    void removeEntry(const std::weak_ptr<const DisplayLinkDriver>& driver);
     std::size_t pruneAndCount();
 
     const QUuid m_id;
