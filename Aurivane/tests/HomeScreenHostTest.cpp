@@ -1,0 +1,250 @@
+// The library inside the real home-screen stand-in: a second process on the test's private bus,
+// driven through its control interface while the test writes the shared preferences.
+#include "HomeScreenClient.h"
+
+#include "shared/ARVUserDefaults.h"
+#include "shared/PreferenceKeys.h"
+
+#include <platform/testing/TestSupport.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using platform::testing::spinEventLoop;
+using platform::testing::waitUntil;
+
+namespace {
+
+constexpr auto kFrameTimeout = std::chrono::seconds(20);
+
+// Waits until the wallpaper stands still: two grabs a moment apart are identical.
+bool waitForStillWallpaper(HomeScreenClient& host, QImage* still)
+{
+    QImage previous = host.grabWallpaper();
+    return waitUntil([&] {
+        spinEventLoop(std::chrono::milliseconds(250));
+        const QImage next = host.grabWallpaper();
+        const bool same = next == previous;
+        previous = next;
+        if (same)
+            *still = next;
+        return same;
+    }, std::chrono::seconds(30));
+}
+
+int wallpaperViews(HomeScreenClient& host, const char* screen)
+{
+    return host.state().value(QString::fromLatin1(screen) + QStringLiteral("ScreenWallpaperViews")).toInt();
+}
+
+QByteArray solidPng(QColor color)
+{
+    QImage image(40, 80, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+TEST(HomeScreenHost, PresetChangeCrossFadesAndLockingShowsTheLockScreenPreset)
+{
+    PreferenceKeys::preset.light.setValue(QStringLiteral("ocean"));
+    PreferenceKeys::lockPreset.light.setValue(QStringLiteral("neon"));
+    HomeScreenClient host({QStringLiteral("--unlocked")});
+    ASSERT_TRUE(host.start()) << host.standardError().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return wallpaperViews(host, "home") == 1; }));
+
+    const MeanColor ocean = MeanColor::ofPreset("ocean");
+    const MeanColor sunset = MeanColor::ofPreset("sunset");
+    const MeanColor neon = MeanColor::ofPreset("neon");
+    ASSERT_TRUE(waitUntil([&] { return MeanColor::of(host.grabWallpaper()).distanceTo(ocean) < 40; }, kFrameTimeout));
+    const double before = MeanColor::of(host.grabWallpaper()).distanceTo(sunset);
+
+    PreferenceKeys::preset.light.setValue(QStringLiteral("sunset"));
+    std::vector<double> distances;
+    ASSERT_TRUE(waitUntil([&] {
+        distances.push_back(MeanColor::of(host.grabWallpaper()).distanceTo(sunset));
+        return distances.back() < 40;
+    }, kFrameTimeout)) << "from " << before << " to " << distances.back();
+    EXPECT_GT(before, 100);
+
+    ASSERT_EQ(host.setLocked(true), QString());
+    ASSERT_TRUE(waitUntil([&] { return wallpaperViews(host, "lock") == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return MeanColor::of(host.grabWallpaper()).distanceTo(neon) < 40; }, kFrameTimeout));
+}
+
+TEST(HomeScreenHost, PauseStopsTheMotionAndAStillGradientShufflesOnPause)
+{
+    HomeScreenClient host({QStringLiteral("--unlocked")});
+    ASSERT_TRUE(host.start()) << host.standardError().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return wallpaperViews(host, "home") == 1; }));
+
+    // Moving at the stored speed: frames keep changing.
+    QImage first = host.grabWallpaper();
+    ASSERT_TRUE(waitUntil([&] { return host.grabWallpaper() != first; }, kFrameTimeout));
+
+    ASSERT_EQ(host.setState("lowPowerMode", true), QString());
+    QImage still;
+    ASSERT_TRUE(waitForStillWallpaper(host, &still));
+    for (int i = 0; i < 3; ++i) {
+        spinEventLoop(std::chrono::milliseconds(200));
+        EXPECT_EQ(host.grabWallpaper(), still) << "grab " << i;
+    }
+
+    // Speed 0: nothing moves, but every pause and resume cross-fades to a new colour order.
+    ASSERT_EQ(host.setState("lowPowerMode", false), QString());
+    PreferenceKeys::speed.light.setValue(0.0);
+    QImage resting;
+    ASSERT_TRUE(waitForStillWallpaper(host, &resting));
+    ASSERT_EQ(host.setState("screenOn", false), QString());
+    ASSERT_TRUE(waitUntil([&] { return host.grabWallpaper() != resting; }, kFrameTimeout));
+    QImage reordered;
+    ASSERT_TRUE(waitForStillWallpaper(host, &reordered));
+    EXPECT_NE(reordered, resting);
+}
+
+struct EnablingCase {
+    const char* name;
+    QStringList arguments;
+    bool isEnabled;
+    bool isCarPlayEnabled;
+    int lockViews;
+    int homeViews;
+};
+
+void PrintTo(const EnablingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HomeScreenEnabling : public ::testing::TestWithParam<EnablingCase> {};
+
+TEST_P(HomeScreenEnabling, SwitchesReadAtLoadDecideWhetherAWallpaperExists)
+{
+    const EnablingCase& c = GetParam();
+    PreferenceKeys::isEnabled.setValue(c.isEnabled);
+    PreferenceKeys::isCarPlayEnabled.setValue(c.isCarPlayEnabled);
+    HomeScreenClient host(c.arguments);
+    ASSERT_TRUE(host.start()) << host.standardError().toStdString();
+    EXPECT_EQ(host.state().value(QStringLiteral("loadedPlugins")).toStringList(), QStringList{QStringLiteral("libaurivane.so")});
+    EXPECT_TRUE(waitUntil([&] { return wallpaperViews(host, "lock") == c.lockViews && wallpaperViews(host, "home") == c.homeViews; }))
+        << wallpaperViews(host, "lock") << " " << wallpaperViews(host, "home");
+    if (c.lockViews + c.homeViews == 0) {
+        // Only the static wallpaper: nothing moves.
+        const QImage a = host.grabWallpaper();
+        spinEventLoop(std::chrono::milliseconds(300));
+        EXPECT_EQ(host.grabWallpaper(), a);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HomeScreenEnabling,
+    ::testing::Values(EnablingCase{"Disabled", {}, false, false, 0, 0},
+                      EnablingCase{"EnabledOnTheLockScreen", {}, true, false, 1, 0},
+                      EnablingCase{"CarPlayNotEnabled", {QStringLiteral("--mode"), QStringLiteral("carplay")}, true, false, 0, 0},
+                      EnablingCase{"CarPlayEnabled", {QStringLiteral("--mode"), QStringLiteral("carplay")}, true, true, 0, 1},
+                      EnablingCase{"CarPlayWallpaperProcess",
+                                   {QStringLiteral("--mode"), QStringLiteral("carplay"), QStringLiteral("--bundle-id"),
+                                    QStringLiteral("com.apple.CarPlayWallpaper")},
+                                   true, true, 0, 1},
+                      EnablingCase{"OtherProcess", {QStringLiteral("--bundle-id"), QStringLiteral("org.example.other")}, true, true, 0, 0}),
+    [](const ::testing::TestParamInfo<EnablingCase>& info) { return std::string(info.param.name); });
+
+TEST(HomeScreenHost, DisplayModeChoosesTheScreensThatCarryTheWallpaper)
+{
+    struct Row {
+        double displayMode;
+        int lockViewsLocked;
+        int homeViewsUnlocked;
+        int lockViewsUnlocked;
+    };
+    for (const Row& row : {Row{40, 1, 0, 1}, Row{80, 0, 1, 0}, Row{120, 1, 1, 0}}) {
+        PreferenceKeys::displayMode.setValue(row.displayMode);
+        HomeScreenClient host;
+        ASSERT_TRUE(host.start()) << host.standardError().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return wallpaperViews(host, "lock") == row.lockViewsLocked; })) << row.displayMode;
+        ASSERT_EQ(host.setLocked(false), QString());
+        EXPECT_TRUE(waitUntil([&] {
+            return !host.state().value(QStringLiteral("inTransition")).toBool() && wallpaperViews(host, "home") == row.homeViewsUnlocked
+                && wallpaperViews(host, "lock") == row.lockViewsUnlocked;
+        })) << row.displayMode;
+    }
+}
+
+TEST(HomeScreenHost, RelaunchRestartsReadsTheNewValuesAndOpensTheTargetUrl)
+{
+    HomeScreenClient host;
+    ASSERT_TRUE(host.start()) << host.standardError().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return wallpaperViews(host, "lock") == 1; }));
+
+    // A target that is not an absolute URL is refused and nothing restarts.
+    EXPECT_EQ(host.call("xy.halcyra.HomeScreen.Relaunch", "Relaunch", {QStringLiteral("test"), 0u, QStringLiteral("not a url")}),
+              QStringLiteral("xy.halcyra.HomeScreen.Error.InvalidUrl"));
+    EXPECT_EQ(wallpaperViews(host, "lock"), 1);
+
+    PreferenceKeys::isEnabled.setValue(false); // takes effect with the restart only
+    spinEventLoop(std::chrono::milliseconds(200));
+    EXPECT_EQ(wallpaperViews(host, "lock"), 1);
+
+    const QString target = QStringLiteral("glowmesh://navigate/more");
+    ASSERT_EQ(host.call("xy.halcyra.HomeScreen.Relaunch", "Relaunch", {QStringLiteral("test"), 0u, target}), QString());
+    ASSERT_TRUE(waitUntil([&] { return host.state().value(QStringLiteral("openedUrls")).toStringList() == QStringList{target}; },
+                          std::chrono::seconds(20)))
+        << host.standardError().toStdString();
+    const QVariantMap state = host.state();
+    EXPECT_EQ(state.value(QStringLiteral("pid")).toLongLong(), host.processId()); // restarted in place
+    EXPECT_EQ(wallpaperViews(host, "lock"), 0);
+    EXPECT_TRUE(waitUntil([&] { return host.standardError().contains(QStringLiteral("homescreen: opening glowmesh://navigate/more")); }));
+}
+
+TEST(HomeScreenHost, PluginThatFailsToLoadIsReportedAndTheHostRuns)
+{
+    const QString folder = platform::testing::sandboxPath() + QStringLiteral("/plugins");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile broken(folder + QStringLiteral("/broken.so"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a shared library");
+    broken.close();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(AURIVANE_LIBRARY), folder + QStringLiteral("/libaurivane.so")));
+
+    HomeScreenClient host({QStringLiteral("--plugins"), folder});
+    ASSERT_TRUE(host.start()) << host.standardError().toStdString();
+    const QVariantMap state = host.state();
+    const QStringList failed = state.value(QStringLiteral("failedPlugins")).toStringList();
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_TRUE(failed.first().startsWith(QStringLiteral("broken.so: "))) << failed.first().toStdString();
+    EXPECT_EQ(state.value(QStringLiteral("loadedPlugins")).toStringList(), QStringList{QStringLiteral("libaurivane.so")});
+    EXPECT_TRUE(waitUntil([&] { return host.standardError().contains(QStringLiteral("homescreen: plug-in not loaded: broken.so")); }));
+    EXPECT_TRUE(waitUntil([&] { return wallpaperViews(host, "lock") == 1; }));
+}
+
+TEST(HomeScreenHost, StaticWallpaperStoreKeepsOneImagePerAppearance)
+{
+    PreferenceKeys::isEnabled.setValue(false);
+    HomeScreenClient host;
+    ASSERT_TRUE(host.start()) << host.standardError().toStdString();
+    const char* wallpaper = "xy.halcyra.HomeScreen.Wallpaper";
+    auto setImages = [&](const QString& appearance, const QByteArray& png, int location = 3) {
+        return host.call(wallpaper, "SetImages", {appearance, png, QStringLiteral("1.Aurivane.Test"), 0, 1.0, location, 0});
+    };
+    EXPECT_EQ(host.call(wallpaper, "ClearVideo"), QString());
+    EXPECT_EQ(setImages(QStringLiteral("light"), solidPng(QColor(0, 0, 255))), QString());
+    EXPECT_EQ(setImages(QStringLiteral("dark"), solidPng(QColor(255, 0, 0))), QString());
+    EXPECT_EQ(setImages(QStringLiteral("dark"), QByteArray("not a png")), QStringLiteral("xy.halcyra.HomeScreen.Error.InvalidImage"));
+    EXPECT_EQ(setImages(QStringLiteral("sepia"), solidPng(Qt::green)), QStringLiteral("xy.halcyra.HomeScreen.Error.InvalidImage"));
+    EXPECT_EQ(setImages(QStringLiteral("dark"), solidPng(Qt::green), 7), QStringLiteral("xy.halcyra.HomeScreen.Error.InvalidLocation"));
+    EXPECT_EQ(host.state().value(QStringLiteral("clearVideoCount")).toInt(), 1);
+
+    const MeanColor blue{0, 0, 255};
+    const MeanColor red{255, 0, 0};
+    EXPECT_LT(MeanColor::of(host.grabWallpaper()).distanceTo(blue), 2);
+    ASSERT_EQ(host.call("xy.halcyra.HomeScreen.Control", "SetAppearance", {QStringLiteral("dark")}), QString());
+    EXPECT_LT(MeanColor::of(host.grabWallpaper()).distanceTo(red), 2); // the refused images changed nothing
+}
+
+} // namespace
