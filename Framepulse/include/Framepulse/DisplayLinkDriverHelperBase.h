@@ -14,8 +14,9 @@ struct Device;
 
 // The process-wide registry of drivers and owner of the clock source. The source runs while at
 // least one driver is registered; the first tick that finds none left stops it.
-// Every member is callable from any thread unless it says otherwise. The registry lock is never
-// held while the source starts or stops.
+// Every member is callable from any thread unless it says otherwise. The lock is non-recursive:
+// startDisplayLink() and stopDisplayLink() take it themselves, so delegate() and
+// reclaimComputeResourceIfPossible() let go of it before they call them.
 class DisplayLinkDriverHelperBase {
 public:
     virtual ~DisplayLinkDriverHelperBase();
