@@ -2,6 +2,11 @@
 //   write-double KEY VALUE        writes through the preferences store (which posts)
 //   save-preset ID TITLE COLOR... saves a user preset and posts the presets notification
 #include "shared/ARVUserDefaults.h"
+#include "shared/ColorText.h"
+#include "shared/PresetManager.h"
+#include "shared/VivraPresetUserDefined.h"
+
+#include "platform/Notify.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -28,7 +33,17 @@ int main(int argc, char** argv)
     return 2;
 }
 
-int runSavePreset(const QStringList&)
+int runSavePreset(const QStringList& arguments)
 {
-    return 2;
+    // The library is registered before the post, as every writer of a preset does.
+    PresetManager::shared();
+    const VivraPresetUserDefined preset(arguments[0], arguments[1], colorsFromStrings(arguments.mid(2)));
+    try {
+        preset.saveUserPreset();
+    } catch (const PresetFileError& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    platform::notify_post(PresetManager::kReloadPresetsNotification);
+    return 0;
 }

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "shared/Preset.h"
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+// A save or delete of a preset file that failed; what() says which file and why.
+class PresetFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A preset the user made. Its file is "<id>.plist" in the presets folder: an XML property list
+// with the keys "id" (string), "title" (string) and "colors" (array of colour texts, ColorText.h).
+class VivraPresetUserDefined final : public Preset {
+public:
+    VivraPresetUserDefined() = default;
+    VivraPresetUserDefined(QString id, QString title, std::vector<platform::PlatformColor> colors)
+        : m_id(std::move(id))
+        , m_title(std::move(title))
+        , m_colors(std::move(colors))
+    {
+    }
+
+    const QString& id() const { return m_id; }
+    const std::vector<platform::PlatformColor>& colors() const { return m_colors; }
+
+    QString rawValue() const override { return m_id; }
+    QString title() const override { return m_title; }
+    std::vector<platform::PlatformColor> displayColors() const override { return m_colors; }
+
+    // The first preset of the loaded list whose id equals raw exactly. Main thread only.
+    static std::optional<VivraPresetUserDefined> fromRawValue(const QString& raw);
+    // The loaded list: empty until the first loadUserPresets, sorted by title. Main thread only.
+    static const std::vector<VivraPresetUserDefined>& allCases();
+
+    // The property list of the preset (XML).
+    QByteArray encode() const;
+    // Nothing unless data is a property list holding a dictionary with "id" and "title" strings
+    // and a "colors" array of strings. Colour texts of neither form are dropped.
+    static std::optional<VivraPresetUserDefined> decode(const QByteArray& data);
+
+    // Writes the file, replacing an existing one as a whole. Throws PresetFileError, also when the
+    // id is not a plain file name (see isPlainPresetId). Posts nothing. Main thread only.
+    void saveUserPreset() const;
+
+    // An id that can name a file inside the presets folder and nothing else: not empty, not "."
+    // or "..", and without "/" or NUL.
+    static bool isPlainPresetId(const QString& id);
+
+    friend bool operator==(const VivraPresetUserDefined& a, const VivraPresetUserDefined& b)
+    {
+        return a.m_id == b.m_id && a.m_title == b.m_title && a.m_colors == b.m_colors;
+    }
+
+private:
+    friend void loadUserPresets();
+    QString m_id;
+    QString m_title;
+    std::vector<platform::PlatformColor> m_colors;
+};
+
+// The presets folder (ARVUserDefaults::definitionPath) as a folder URL, built once.
+QUrl presetsDirectoryURL();
+
+// Reads every "*.plist" of the presets folder into the loaded list (VivraPresetUserDefined::
+// allCases). Files are taken in the order of their names (numbers compared as numbers, case
+// ignored, current locale); an id already taken by an earlier file becomes "<id>-<file name in
+// lower case, white space as '-'>", and the file is left out when that is taken too. The list is
+// sorted by title the same way, keeping that order for equal titles. Hidden files, other
+// extensions, unreadable or malformed files and ids that are not plain file names are left out.
+// Reports nothing. Main thread only.
+void loadUserPresets();
+
+// Removes the file of every loaded preset whose title is in titles, in list order; the first
+// failure stops and is thrown (earlier removals stay). The loaded list is not changed. A preset
+// whose id was changed on load is removed through the file it was loaded from. Main thread only.
+void deleteUserPresets(const QSet<QString>& titles);
+
+// Removes "<name>.plist"; when a loaded preset with this id came from a file of another name,
+// that file. Throws PresetFileError, also for a name that is not a plain file name. Main thread
+// only.
+void deleteUserPresetFile(const QString& name);

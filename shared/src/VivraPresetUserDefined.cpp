@@ -1,0 +1,245 @@
+#include "shared/VivraPresetUserDefined.h"
+
+#include "shared/ARVUserDefaults.h"
+#include "shared/ColorText.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+
+#include <plist/plist++.h>
+
+#include <algorithm>
+#include <memory>
+
+
+namespace {
+
+// The loaded list and, beside it, the file each preset came from (its id may differ from the
+// file's name).
+struct LoadedPresets {
+    std::vector<VivraPresetUserDefined> presets;
+    std::vector<QString> fileNames;
+};
+
+LoadedPresets& loaded()
+{
+    static LoadedPresets list;
+    return list;
+}
+
+// The comparison the file browser uses: digits as numbers, case ignored, current locale. Qt's
+// collator compares plain code points in the C locale and ignores the numeric mode there, so
+// that locale collates as English does.
+QCollator standardCollator()
+{
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    QCollator collator{locale};
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
+QString presetsFolder()
+{
+    return presetsDirectoryURL().toLocalFile();
+}
+
+QString fileNameOf(const QString& id)
+{
+    return id + QStringLiteral(".plist");
+}
+
+// The wrapper classes do not index nested containers reliably, so the parsed tree is read through
+// the library's node functions.
+std::optional<QString> stringValue(plist_t node)
+{
+    if (!node || plist_get_node_type(node) != PLIST_STRING)
+        return std::nullopt;
+    uint64_t length = 0;
+    const char* text = plist_get_string_ptr(node, &length);
+    if (!text)
+        return std::nullopt;
+    return QString::fromUtf8(text, qsizetype(length));
+}
+
+void removeFile(const QString& fileName)
+{
+    QFile file(QDir(presetsFolder()).filePath(fileName));
+    if (!file.remove())
+        throw PresetFileError(QStringLiteral("could not remove the preset file %1: %2")
+                                  .arg(fileName, file.errorString())
+                                  .toStdString());
+}
+
+} // namespace
+
+bool VivraPresetUserDefined::isPlainPresetId(const QString& id)
+{
+    return !id.isEmpty() && id != QLatin1String(".") && id != QLatin1String("..") && !id.contains(u'/')
+        && !id.contains(QChar(u'\0'));
+}
+
+std::optional<VivraPresetUserDefined> VivraPresetUserDefined::fromRawValue(const QString& raw)
+{
+    for (const auto& preset : loaded().presets) {
+        if (preset.m_id == raw)
+            return preset;
+    }
+    return std::nullopt;
+}
+
+const std::vector<VivraPresetUserDefined>& VivraPresetUserDefined::allCases()
+{
+    return loaded().presets;
+}
+
+QByteArray VivraPresetUserDefined::encode() const
+{
+    PList::Dictionary dictionary;
+    dictionary.Set("id", PList::String(m_id.toStdString()));
+    dictionary.Set("title", PList::String(m_title.toStdString()));
+    PList::Array colors;
+    for (const QString& text : rgbaStrings(m_colors)) {
+        PList::String node(text.toStdString());
+        colors.Append(&node); // the array keeps a copy
+    }
+    dictionary.Set("colors", colors);
+    return QByteArray::fromStdString(dictionary.ToXml());
+}
+
+std::optional<VivraPresetUserDefined> VivraPresetUserDefined::decode(const QByteArray& data)
+{
+    static const QByteArray kBinaryMagic("bplist00");
+    std::unique_ptr<PList::Structure> root;
+    if (data.startsWith(kBinaryMagic))
+        root.reset(PList::Structure::FromBin(std::vector<char>(data.begin(), data.end())));
+    else
+        root.reset(PList::Structure::FromXml(data.toStdString()));
+    const plist_t dictionary = root ? root->GetPlist() : nullptr;
+    if (!dictionary || plist_get_node_type(dictionary) != PLIST_DICT)
+        return std::nullopt;
+    const auto id = stringValue(plist_dict_get_item(dictionary, "id"));
+    const auto title = stringValue(plist_dict_get_item(dictionary, "title"));
+    const plist_t colorArray = plist_dict_get_item(dictionary, "colors");
+    if (!id || !title || !colorArray || plist_get_node_type(colorArray) != PLIST_ARRAY)
+        return std::nullopt;
+    QStringList texts;
+    const uint32_t count = plist_array_get_size(colorArray);
+    for (uint32_t i = 0; i < count; ++i) {
+        const auto text = stringValue(plist_array_get_item(colorArray, i));
+        if (!text)
+            return std::nullopt;
+        texts.append(*text);
+    }
+    return VivraPresetUserDefined(*id, *title, colorsFromStrings(texts));
+}
+
+void VivraPresetUserDefined::saveUserPreset() const
+{
+    if (!isPlainPresetId(m_id))
+        throw PresetFileError(QStringLiteral("the preset id \"%1\" cannot name a file").arg(m_id).toStdString());
+    const QString fileName = fileNameOf(m_id);
+    QSaveFile file(QDir(presetsFolder()).filePath(fileName));
+    const QByteArray data = encode();
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+        throw PresetFileError(QStringLiteral("could not write the preset file %1: %2")
+                                  .arg(fileName, file.errorString())
+                                  .toStdString());
+}
+
+QUrl presetsDirectoryURL()
+{
+    static const QUrl url = [] {
+        QString path = ARVUserDefaults::definitionPath();
+        if (!path.endsWith(u'/'))
+            path += u'/';
+        return QUrl::fromLocalFile(path);
+    }();
+    return url;
+}
+
+void loadUserPresets()
+{
+    const QCollator collator = standardCollator();
+    QDir folder(presetsFolder());
+    // Hidden names are not listed; subfolders are not entered.
+    QStringList names = folder.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    std::sort(names.begin(), names.end(), [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+
+    LoadedPresets result;
+    QSet<QString> idsInUse;
+    const QLocale locale;
+    for (const QString& name : names) {
+        const QFileInfo info(folder.filePath(name));
+        if (info.suffix() != QLatin1String("plist"))
+            continue;
+        QFile file(info.filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        std::optional<VivraPresetUserDefined> preset = VivraPresetUserDefined::decode(file.readAll());
+        if (!preset || !VivraPresetUserDefined::isPlainPresetId(preset->m_id))
+            continue;
+        if (!idsInUse.contains(preset->m_id)) {
+            idsInUse.insert(preset->m_id);
+            result.presets.push_back(std::move(*preset));
+            result.fileNames.push_back(name);
+            continue;
+        }
+        QString stem = info.completeBaseName();
+        for (QChar& c : stem) {
+            if (c.isSpace())
+                c = u'-';
+        }
+        const QString newId = preset->m_id + u'-' + locale.toLower(stem);
+        if (idsInUse.contains(newId))
+            continue;
+        idsInUse.insert(newId);
+        preset->m_id = newId;
+        result.presets.push_back(std::move(*preset));
+        result.fileNames.push_back(name);
+    }
+
+    std::vector<std::size_t> order(result.presets.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return collator.compare(result.presets[a].m_title, result.presets[b].m_title) < 0;
+    });
+    LoadedPresets sorted;
+    sorted.presets.reserve(order.size());
+    sorted.fileNames.reserve(order.size());
+    for (std::size_t i : order) {
+        sorted.presets.push_back(std::move(result.presets[i]));
+        sorted.fileNames.push_back(std::move(result.fileNames[i]));
+    }
+    loaded() = std::move(sorted);
+}
+
+void deleteUserPresets(const QSet<QString>& titles)
+{
+    const LoadedPresets& list = loaded();
+    for (std::size_t i = 0; i < list.presets.size(); ++i) {
+        if (titles.contains(list.presets[i].title()))
+            removeFile(list.fileNames[i]);
+    }
+}
+
+void deleteUserPresetFile(const QString& name)
+{
+    if (!VivraPresetUserDefined::isPlainPresetId(name))
+        throw PresetFileError(QStringLiteral("the preset name \"%1\" cannot name a file").arg(name).toStdString());
+    const LoadedPresets& list = loaded();
+    for (std::size_t i = 0; i < list.presets.size(); ++i) {
+        if (list.presets[i].id() == name) {
+            removeFile(list.fileNames[i]);
+            return;
+        }
+    }
+    removeFile(fileNameOf(name));
+}

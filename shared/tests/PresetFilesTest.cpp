@@ -1,0 +1,292 @@
+#include "Printers.h"
+
+#include "shared/ARVUserDefaults.h"
+#include "shared/ColorText.h"
+#include "shared/VivraPresetUserDefined.h"
+
+#include "platform/testing/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::PlatformColor;
+
+class PresetFiles : public ::testing::Test {
+protected:
+    QDir folder{ARVUserDefaults::definitionPath()};
+
+    void write(const QString& name, const QByteArray& content)
+    {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
+        file.write(content);
+    }
+
+    // Written by hand, so the reader is checked against the format rather than against its writer.
+    static QByteArray plist(const QString& id, const QString& title, const QStringList& colors = {"#ff0000"})
+    {
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                         "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                         "<plist version=\"1.0\"><dict>";
+        xml += "<key>id</key><string>" + id.toHtmlEscaped().toUtf8() + "</string>";
+        xml += "<key>title</key><string>" + title.toHtmlEscaped().toUtf8() + "</string>";
+        xml += "<key>colors</key><array>";
+        for (const QString& color : colors)
+            xml += "<string>" + color.toHtmlEscaped().toUtf8() + "</string>";
+        xml += "</array></dict></plist>\n";
+        return xml;
+    }
+
+    static QStringList loadedIds()
+    {
+        QStringList ids;
+        for (const auto& preset : VivraPresetUserDefined::allCases())
+            ids.append(preset.id());
+        return ids;
+    }
+
+    static QStringList loadedTitles()
+    {
+        QStringList titles;
+        for (const auto& preset : VivraPresetUserDefined::allCases())
+            titles.append(preset.title());
+        return titles;
+    }
+};
+
+} // namespace
+
+TEST_F(PresetFiles, EmptyOrMissingFolderLoadsNothing)
+{
+    write("a.plist", plist("a", "A"));
+    loadUserPresets();
+    ASSERT_EQ(loadedIds(), QStringList{"a"});
+
+    ASSERT_TRUE(QFile::remove(folder.filePath("a.plist")));
+    loadUserPresets();
+    EXPECT_TRUE(loadedIds().isEmpty());
+
+    ASSERT_TRUE(folder.removeRecursively());
+    loadUserPresets();
+    EXPECT_TRUE(loadedIds().isEmpty());
+}
+
+TEST_F(PresetFiles, OnlyVisiblePlistFilesOfTheFolderItselfLoad)
+{
+    write("a.PLIST", plist("upper", "Upper"));
+    write("a.txt", plist("text", "Text"));
+    write(".a.plist", plist("hidden", "Hidden"));
+    write("plist", plist("bare", "Bare"));
+    write("a.plist", plist("a", "A"));
+    ASSERT_TRUE(folder.mkpath("sub.plist"));
+    ASSERT_TRUE(folder.mkpath("sub"));
+    write("sub/inner.plist", plist("inner", "Inner"));
+    loadUserPresets();
+    EXPECT_EQ(loadedIds(), QStringList{"a"});
+}
+
+TEST_F(PresetFiles, ClashingIdsTakeTheFileNameOrAreLeftOut)
+{
+    write("a.plist", plist("x", "1"));
+    write("B C.plist", plist("x", "2"));
+    write("b\tD.plist", plist("x", "3"));
+    loadUserPresets();
+    EXPECT_EQ(loadedIds(), (QStringList{"x", "x-b-c", "x-b-d"}));
+
+    // a2.plist sorts before "B C.plist" and already holds the id that file would get.
+    write("a2.plist", plist("x-b-c", "0"));
+    loadUserPresets();
+    EXPECT_EQ(loadedIds(), (QStringList{"x-b-c", "x", "x-b-d"}));
+    EXPECT_EQ(loadedTitles(), (QStringList{"0", "1", "3"}));
+}
+
+TEST_F(PresetFiles, FilesLoadInNameOrderAndSortByTitleStably)
+{
+    // Equal titles keep the file order; names and titles compare numbers as numbers, ignore case.
+    write("f10.plist", plist("f10", "Same"));
+    write("f2.plist", plist("f2", "Same"));
+    write("F3.plist", plist("f3", "Same"));
+    write("p10.plist", plist("p10", "Preset 10"));
+    write("p2.plist", plist("p2", "Preset 2"));
+    write("banana.plist", plist("banana", "Banana"));
+    write("apple.plist", plist("apple", "apple"));
+    loadUserPresets();
+    EXPECT_EQ(loadedIds(), (QStringList{"apple", "banana", "p2", "p10", "f2", "f3", "f10"}));
+}
+
+TEST_F(PresetFiles, ColourTextsReadInEitherFormOrAreDropped)
+{
+    struct Case { const char* text; std::optional<PlatformColor> color; };
+    const Case cases[] = {
+        {"#FF0000", PlatformColor{1, 0, 0, 1}},
+        {"# 00 00 ff", PlatformColor{0, 0, 1, 1}},
+        {"#FFF", PlatformColor{0, 15 / 255.0, 1, 1}},
+        {"#1FF0000", PlatformColor{1, 0, 0, 1}},
+        {"#0x00ff00", PlatformColor{0, 1, 0, 1}},
+        {"#ff0000zz", PlatformColor{1, 0, 0, 1}},
+        {"#FFFFFFFFFFFFFFFFFFFFFF", PlatformColor{1, 1, 1, 1}},
+        {"rgba(0, 1, 0, 0.5)", PlatformColor{0, 1, 0, 0.5}},
+        {" rgba( 0.5 ,\n0.25,1,\t1 ) ", PlatformColor{0.5, 0.25, 1, 1}},
+        {"rgba(-0.5, 1.25, +0, 1e-1)", PlatformColor{-0.5, 1.25, 0, 0.1}},
+        {"rgba(.5,1.,0,1)", PlatformColor{0.5, 1, 0, 1}},
+        {"red", std::nullopt},
+        {"#", std::nullopt},
+        {"#zz", std::nullopt},
+        {"ff0000", std::nullopt},
+        {"rgba(1,0,0)", std::nullopt},
+        {"rgba(1,0,0,1", std::nullopt},
+        {"rgba(1;0;0;1)", std::nullopt},
+        {"RGBA(1,0,0,1)", std::nullopt},
+        {"rgba(1e999,0,0,1)", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto color = colorFromString(QString::fromUtf8(c.text));
+        ASSERT_EQ(color.has_value(), c.color.has_value());
+        if (color) {
+            EXPECT_DOUBLE_EQ(color->red, c.color->red);
+            EXPECT_DOUBLE_EQ(color->green, c.color->green);
+            EXPECT_DOUBLE_EQ(color->blue, c.color->blue);
+            EXPECT_DOUBLE_EQ(color->alpha, c.color->alpha);
+        }
+    }
+
+    // In a file, unreadable texts are dropped and the rest keep their order.
+    write("p.plist", plist("p", "P", {"#FF0000", "rgba(0, 1, 0, 0.5)", "red", "# 00 00 ff"}));
+    loadUserPresets();
+    ASSERT_EQ(VivraPresetUserDefined::allCases().size(), 1u);
+    EXPECT_EQ(VivraPresetUserDefined::allCases()[0].colors(),
+              (std::vector<PlatformColor>{{1, 0, 0, 1}, {0, 1, 0, 0.5}, {0, 0, 1, 1}}));
+}
+
+TEST_F(PresetFiles, SavedPresetReadsBackTheSame)
+{
+    const VivraPresetUserDefined preset("mine", "Café <&> \"quoted\" ☕", {{0.5, 0.25, 1, 1}, {-0.25, 1.5, 0, 0.125}});
+    preset.saveUserPreset();
+
+    QFile file(folder.filePath("mine.plist"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray xml = file.readAll();
+    EXPECT_TRUE(xml.contains("<string>rgba(0.500, 0.250, 1.000, 1.000)</string>")) << xml.toStdString();
+    EXPECT_TRUE(xml.contains("<string>rgba(-0.250, 1.500, 0.000, 0.125)</string>")) << xml.toStdString();
+    EXPECT_TRUE(xml.startsWith("<?xml"));
+
+    loadUserPresets();
+    ASSERT_EQ(VivraPresetUserDefined::allCases().size(), 1u);
+    EXPECT_EQ(VivraPresetUserDefined::allCases()[0], preset);
+    EXPECT_EQ(VivraPresetUserDefined::fromRawValue("mine"), preset);
+    EXPECT_EQ(VivraPresetUserDefined::fromRawValue("Mine"), std::nullopt);
+    // Nothing but the preset's own file is left behind by the replacing write.
+    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden), QStringList{"mine.plist"});
+}
+
+TEST_F(PresetFiles, SavingReplacesByIdAndNeverByTitle)
+{
+    VivraPresetUserDefined("one", "First", {{1, 0, 0, 1}}).saveUserPreset();
+    VivraPresetUserDefined("one", "Renamed", {{0, 1, 0, 1}}).saveUserPreset();
+    VivraPresetUserDefined("two", "Renamed", {{0, 0, 1, 1}}).saveUserPreset();
+    loadUserPresets();
+    EXPECT_EQ(loadedIds(), (QStringList{"one", "two"}));
+    EXPECT_EQ(loadedTitles(), (QStringList{"Renamed", "Renamed"}));
+    EXPECT_EQ(VivraPresetUserDefined::allCases()[0].colors(), (std::vector<PlatformColor>{{0, 1, 0, 1}}));
+}
+
+TEST_F(PresetFiles, MalformedFilesAreSkippedWithoutHidingOthers)
+{
+    write("good.plist", plist("good", "Good"));
+    write("empty-colors.plist", plist("empty", "Empty", {}));
+    write("extra.plist", QByteArray(plist("extra", "Extra")).replace("<dict>", "<dict><key>more</key><integer>3</integer>"));
+    const QByteArray broken[] = {
+        "",
+        "not a property list",
+        plist("cut", "Cut").left(120),
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>a</string></array></plist>",
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><string>a</string></plist>",
+        QByteArray(plist("noid", "No id")).replace("<key>id</key><string>noid</string>", ""),
+        QByteArray(plist("x", "Int id")).replace("<string>x</string>", "<integer>7</integer>"),
+        QByteArray(plist("n", "Number colour")).replace("<string>#ff0000</string>", "<real>1</real>"),
+        QByteArray(plist("s", "String colours")).replace("<array><string>#ff0000</string></array>", "<string>#ff0000</string>"),
+        QByteArray("bplist00\x01\x02\x03garbage", 18),
+        QByteArray(4096, '\xff'),
+    };
+    int index = 0;
+    for (const QByteArray& content : broken)
+        write(QStringLiteral("broken%1.plist").arg(index++), content);
+    loadUserPresets();
+    EXPECT_EQ(loadedIds(), (QStringList{"empty", "extra", "good"}));
+    EXPECT_TRUE(VivraPresetUserDefined::fromRawValue("empty")->colors().empty());
+}
+
+TEST_F(PresetFiles, IdsThatAreNotPlainFileNamesAreNeverUsedAsFileNames)
+{
+    const QString outside = platform::testing::sandboxPath() + "/outside.plist";
+    QFile victim(outside);
+    ASSERT_TRUE(victim.open(QIODevice::WriteOnly));
+    victim.write("keep");
+    victim.close();
+
+    const char* unsafe[] = {"", ".", "..", "../outside", "a/b", "/abs"};
+    int index = 0;
+    for (const char* id : unsafe) {
+        SCOPED_TRACE(id);
+        write(QStringLiteral("u%1.plist").arg(index++), plist(QString::fromUtf8(id), "Unsafe"));
+        EXPECT_THROW(VivraPresetUserDefined(QString::fromUtf8(id), "T", {}).saveUserPreset(), PresetFileError);
+        EXPECT_THROW(deleteUserPresetFile(QString::fromUtf8(id)), PresetFileError);
+    }
+    EXPECT_THROW(VivraPresetUserDefined(QString("a") + QChar(u'\0') + "b", "T", {}).saveUserPreset(), PresetFileError);
+    loadUserPresets();
+    EXPECT_TRUE(loadedIds().isEmpty());
+    EXPECT_TRUE(QFile::exists(outside));
+    EXPECT_FALSE(QFile::exists(platform::testing::sandboxPath() + "/var/jb/Library/Aurivane/outside.plist"));
+}
+
+TEST_F(PresetFiles, DeletingByTitlesRemovesTheFilesOfThosePresets)
+{
+    write("keep.plist", plist("keep", "Keep"));
+    write("one.plist", plist("one", "Gone"));
+    write("two.plist", plist("two", "Gone"));
+    write("three.plist", plist("three", "Also gone"));
+    loadUserPresets();
+
+    deleteUserPresets({"Nobody has this title"});
+    EXPECT_EQ(folder.entryList(QDir::Files).size(), 4);
+
+    deleteUserPresets({"Gone", "Also gone"});
+    EXPECT_EQ(folder.entryList(QDir::Files), QStringList{"keep.plist"});
+    EXPECT_EQ(loadedIds().size(), 4); // the loaded list waits for the next load
+}
+
+TEST_F(PresetFiles, DeletingStopsAtTheFirstFailure)
+{
+    write("a.plist", plist("a", "T"));
+    write("b.plist", plist("b", "T"));
+    write("c.plist", plist("c", "T"));
+    loadUserPresets();
+    ASSERT_TRUE(QFile::remove(folder.filePath("b.plist")));
+    EXPECT_THROW(deleteUserPresets({"T"}), PresetFileError);
+    EXPECT_FALSE(QFile::exists(folder.filePath("a.plist")));
+    EXPECT_TRUE(QFile::exists(folder.filePath("c.plist")));
+    EXPECT_THROW(deleteUserPresetFile("missing"), PresetFileError);
+}
+
+TEST_F(PresetFiles, APresetWhoseIdChangedOnLoadIsDeletedThroughItsOwnFile)
+{
+    // "b c.plist" loads as x-b-c; a file of that very name belongs to another preset.
+    write("a.plist", plist("x", "A"));
+    write("b c.plist", plist("x", "B"));
+    write("x-b-c.plist", plist("y", "Y"));
+    loadUserPresets();
+    ASSERT_EQ(loadedIds(), (QStringList{"x", "x-b-c", "y"}));
+
+    deleteUserPresets({"B"});
+    EXPECT_EQ(folder.entryList(QDir::Files), (QStringList{"a.plist", "x-b-c.plist"}));
+
+    loadUserPresets();
+    deleteUserPresetFile("x");
+    EXPECT_EQ(folder.entryList(QDir::Files), QStringList{"x-b-c.plist"});
+}
