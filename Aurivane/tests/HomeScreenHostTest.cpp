@@ -101,7 +101,7 @@ TEST(HomeScreenHost, PauseStopsTheMotionAndAStillGradientShufflesOnPause)
     PreferenceKeys::speed.light.setValue(0.0);
     QImage resting;
     ASSERT_TRUE(waitForStillWallpaper(host, &resting));
-    ASSERT_EQ(host.setState("screenOn", false), QString());
+    ASSERT_EQ(host.setState("callScreen", true), QString());
     ASSERT_TRUE(waitUntil([&] { return host.grabWallpaper() != resting; }, kFrameTimeout));
     QImage reordered;
     ASSERT_TRUE(waitForStillWallpaper(host, &reordered));

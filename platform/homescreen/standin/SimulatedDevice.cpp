@@ -1,5 +1,6 @@
 #include "SimulatedDevice.h"
 
+#include "platform/Application.h"
 #include "platform/CallCenter.h"
 #include "platform/PowerState.h"
 
@@ -142,6 +143,9 @@ bool SimulatedDevice::set(Toggle toggle, bool on)
                 report(HostState::lockScreenTransition, false);
         }
         m_screenOn = on;
+        // A dark display sends no refresh: the frame clock stops as it does for a background
+        // application, and starts again with the display.
+        platform::Application::instance().setState(on ? platform::Application::State::active : platform::Application::State::background);
         report(HostState::screenOn, on);
         break;
     case Toggle::lowPowerMode:
