@@ -45,9 +45,14 @@ void PowerState::setSimulatedLowPowerMode(bool on)
 
 void PowerState::followDesktopPowerProfile()
 {
+    followDesktopPowerProfile(QDBusConnection::systemBus());
+}
+
+void PowerState::followDesktopPowerProfile(const QDBusConnection& connection)
+{
     if (m_following)
         return;
-    QDBusConnection bus = QDBusConnection::systemBus();
+    QDBusConnection bus = connection;
     if (!bus.isConnected() || !bus.interface())
         return;
     for (const ProfileService& service : kProfileServices) {
@@ -55,8 +60,10 @@ void PowerState::followDesktopPowerProfile()
         if (!registered.isValid() || !registered.value())
             continue;
         m_following = true;
+        m_bus = bus;
         m_service = QString::fromLatin1(service.name);
         m_path = QString::fromLatin1(service.path);
+        m_interface = QString::fromLatin1(service.interface);
         bus.connect(m_service, m_path, QStringLiteral("org.freedesktop.DBus.Properties"),
                     QStringLiteral("PropertiesChanged"), this, SLOT(readDesktopProfile()));
         readDesktopProfile();
@@ -68,14 +75,8 @@ void PowerState::readDesktopProfile()
 {
     QDBusMessage get = QDBusMessage::createMethodCall(m_service, m_path, QStringLiteral("org.freedesktop.DBus.Properties"),
                                                       QStringLiteral("Get"));
-    const ProfileService* service = nullptr;
-    for (const ProfileService& candidate : kProfileServices)
-        if (m_service == QLatin1String(candidate.name))
-            service = &candidate;
-    if (!service)
-        return;
-    get << QString::fromLatin1(service->interface) << QStringLiteral("ActiveProfile");
-    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::systemBus().asyncCall(get), this);
+    get << m_interface << QStringLiteral("ActiveProfile");
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(get), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
         QDBusPendingReply<QDBusVariant> reply = *call;
         call->deleteLater();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QObject>
 
 #include <atomic>
@@ -20,9 +21,11 @@ public:
     // Callable from any thread; powerStateDidChange is emitted on the caller's thread.
     void setSimulatedLowPowerMode(bool on);
 
-    // Main thread only. Watches the power-profiles service on the system bus (either of its two
-    // names) and counts "power-saver" as low-power mode. Does nothing when there is no such service.
+    // Main thread only. Watches the power-profiles service on the bus (the system bus unless a
+    // test hands in another; either of the service's two names) and counts "power-saver" as
+    // low-power mode. Does nothing when there is no such service.
     void followDesktopPowerProfile();
+    void followDesktopPowerProfile(const QDBusConnection& bus);
 
 signals:
     void powerStateDidChange();
@@ -38,8 +41,10 @@ private:
     std::atomic<bool> m_simulated{false};
     std::atomic<bool> m_desktopPowerSaver{false};
     bool m_following = false;
+    QDBusConnection m_bus{QString()};
     QString m_service;
     QString m_path;
+    QString m_interface;
 };
 
 } // namespace platform
