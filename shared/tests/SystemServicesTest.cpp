@@ -1,0 +1,246 @@
+#include "Printers.h"
+
+#include "shared/ARVDeviceInfo.h"
+#include "shared/ARVUtils.h"
+
+#include "platform/Device.h"
+#include "platform/HomeScreenService.h"
+#include "platform/MainQueue.h"
+#include "platform/testing/TestSupport.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+using platform::testing::sandboxPath;
+using platform::testing::waitUntil;
+
+namespace {
+
+// The home screen's services, served from a connection of their own so that calls really cross
+// the bus.
+class FakeRelaunchService : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "xy.halcyra.HomeScreen.Relaunch")
+public:
+    struct Request { QString reason; uint options; QString targetUrl; };
+    std::vector<Request> requests;
+    QDBusMessage pendingReply;
+
+public slots:
+    void Relaunch(const QString& reason, uint options, const QString& targetUrl, const QDBusMessage& message)
+    {
+        requests.push_back({reason, options, targetUrl});
+        message.setDelayedReply(true); // answered by the test, to show that the ending waits for it
+        pendingReply = message;
+    }
+};
+
+class FakeWallpaperService : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "xy.halcyra.HomeScreen.Wallpaper")
+public:
+    QStringList calls;
+    QString appearance, optionsName;
+    QByteArray png;
+    int wallpaperMode = -1, location = -1, style = -1;
+    double parallaxFactor = -1;
+
+public slots:
+    void ClearVideo() { calls.append("ClearVideo"); }
+    void SetImages(const QString& appearanceWord, const QByteArray& image, const QString& name, int mode,
+                   double parallax, int where, int interfaceStyle)
+    {
+        calls.append("SetImages");
+        appearance = appearanceWord;
+        png = image;
+        optionsName = name;
+        wallpaperMode = mode;
+        parallaxFactor = parallax;
+        location = where;
+        style = interfaceStyle;
+    }
+};
+
+class HomeScreen {
+public:
+    explicit HomeScreen(QObject* service)
+        : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, "fake-homescreen"))
+    {
+        EXPECT_TRUE(m_bus.registerService(platform::homescreen::kServiceName));
+        EXPECT_TRUE(m_bus.registerObject(platform::homescreen::kObjectPath, service, QDBusConnection::ExportAllSlots));
+    }
+    ~HomeScreen() { QDBusConnection::disconnectFromBus("fake-homescreen"); }
+    QDBusConnection& bus() { return m_bus; }
+
+private:
+    QDBusConnection m_bus;
+};
+
+struct Termination {
+    int count = 0;
+    bool onMainThread = false;
+    Termination()
+    {
+        ARVUtils::setTerminateHandler([this] {
+            ++count;
+            onMainThread = platform::isMainThread();
+        });
+    }
+    ~Termination() { ARVUtils::setTerminateHandler({}); }
+};
+
+std::unique_ptr<QProcess> startSleeperAt(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    if (!QFile::exists(path)) {
+        EXPECT_TRUE(QFile::copy(SHARED_TEST_SLEEPER, path));
+    }
+    auto process = std::make_unique<QProcess>();
+    process->start(path, {});
+    EXPECT_TRUE(process->waitForStarted());
+    return process;
+}
+
+} // namespace
+
+TEST(SystemServices, RestartStopsOnlyTheFirstCarPlayWallpaperThenRelaunchesAndEnds)
+{
+    FakeRelaunchService service;
+    HomeScreen homeScreen(&service);
+    Termination termination;
+
+    const QString carPlay = "/Applications/CarPlayWallpaper.app/CarPlayWallpaper";
+    auto inTheMiddle = startSleeperAt(sandboxPath() + "/m" + carPlay + "/helper");
+    auto first = startSleeperAt(sandboxPath() + "/x" + carPlay);
+    auto second = startSleeperAt(sandboxPath() + "/x" + carPlay);
+    QProcess* lower = first->processId() < second->processId() ? first.get() : second.get();
+    QProcess* higher = lower == first.get() ? second.get() : first.get();
+
+    ARVUtils::performClearExitWithURL(QUrl("glowmesh://navigate/more"));
+
+    ASSERT_TRUE(lower->waitForFinished(10000));
+    EXPECT_EQ(lower->exitStatus(), QProcess::CrashExit); // ended by the signal
+    ASSERT_TRUE(waitUntil([&] { return service.requests.size() == 1; }));
+    EXPECT_EQ(service.requests[0].reason, "Aurivane");
+    EXPECT_EQ(service.requests[0].options, 2u);
+    EXPECT_EQ(service.requests[0].targetUrl, "glowmesh://navigate/more");
+    EXPECT_EQ(higher->state(), QProcess::Running);
+    EXPECT_EQ(inTheMiddle->state(), QProcess::Running);
+
+    // No answer yet, so the application is still there.
+    EXPECT_EQ(termination.count, 0);
+    homeScreen.bus().send(service.pendingReply.createReply());
+    ASSERT_TRUE(waitUntil([&] { return termination.count == 1; }));
+    EXPECT_TRUE(termination.onMainThread);
+    EXPECT_EQ(service.requests.size(), 1u);
+}
+
+TEST(SystemServices, RestartWithoutURLOrCarPlaySendsOneEmptyTargetAndEnds)
+{
+    FakeRelaunchService service;
+    HomeScreen homeScreen(&service);
+    Termination termination;
+
+    ARVUtils::performClearExit();
+    ASSERT_TRUE(waitUntil([&] { return service.requests.size() == 1; }));
+    EXPECT_EQ(service.requests[0].targetUrl, "");
+    homeScreen.bus().send(service.pendingReply.createReply());
+    ASSERT_TRUE(waitUntil([&] { return termination.count == 1; }));
+    EXPECT_EQ(service.requests.size(), 1u);
+}
+
+TEST(SystemServices, RestartEndsTheApplicationEvenWhenNoHomeScreenAnswers)
+{
+    Termination termination;
+    ARVUtils::performClearExit();
+    EXPECT_TRUE(waitUntil([&] { return termination.count == 1; }));
+    EXPECT_TRUE(termination.onMainThread);
+}
+
+TEST(SystemServices, StaticWallpaperGoesToTheHomeScreenBelowVersion16)
+{
+    FakeWallpaperService service;
+    HomeScreen homeScreen(&service);
+    QImage image(4, 3, QImage::Format_ARGB32);
+    image.fill(QColor(10, 200, 30));
+
+    struct Case { const char* version; long long style; QStringList calls; const char* appearance; const char* name; };
+    const Case cases[] = {
+        {"15.7", 0, {"ClearVideo", "SetImages"}, "light", "1234.Aurivane.Light"},
+        {"15.0", 2, {"ClearVideo", "SetImages"}, "dark", "1234.Aurivane.Dark"},
+        {"15.0", 1, {"ClearVideo", "SetImages"}, "light", "1234.Aurivane.Light"},
+        {"16.0", 2, {}, "", ""},
+        {"18.0", 1, {}, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.version << " style " << c.style);
+        service.calls.clear();
+        service.appearance.clear();
+        service.optionsName.clear();
+        platform::Device device;
+        device.systemVersion = c.version;
+        platform::Device::setCurrent(device);
+
+        // Called off the main thread, as the snapshot does; the main thread serves the fake.
+        bool done = false;
+        std::thread caller([&] {
+            ARVUtils::setWallpaperImage(image, c.style);
+            platform::mainAsync([&] { done = true; });
+        });
+        EXPECT_TRUE(waitUntil([&] { return done; }, std::chrono::seconds(30)));
+        caller.join();
+
+        EXPECT_EQ(service.calls, c.calls);
+        EXPECT_EQ(service.appearance, c.appearance);
+        EXPECT_EQ(service.optionsName, c.name);
+        if (!c.calls.isEmpty()) {
+            EXPECT_EQ(service.wallpaperMode, c.style);
+            EXPECT_EQ(service.style, c.style);
+            EXPECT_EQ(service.location, 3);
+            EXPECT_EQ(service.parallaxFactor, 0.0);
+            const QImage received = QImage::fromData(service.png, "PNG");
+            EXPECT_EQ(received.size(), image.size());
+            EXPECT_EQ(received.pixelColor(2, 1), QColor(10, 200, 30));
+        }
+    }
+}
+
+TEST(SystemServices, TouchIdOnlyForAYesAnswer)
+{
+    using Answer = platform::Device::TouchIdAnswer;
+    struct Case { Answer answer; bool hasTouchID; };
+    for (const Case& c : {Case{Answer::yes, true}, Case{Answer::no, false}, Case{Answer::none, false},
+                          Case{Answer::notANumber, false}}) {
+        platform::Device device;
+        device.touchId = c.answer;
+        EXPECT_EQ(ARVDeviceInfo(device).hasTouchID(), c.hasTouchID);
+    }
+    platform::Device device;
+    device.touchId = Answer::yes;
+    platform::Device::setCurrent(device);
+    EXPECT_TRUE(ARVDeviceInfo::shared().hasTouchID());
+    // Fixed at creation.
+    platform::Device::setCurrent(platform::Device{});
+    EXPECT_TRUE(ARVDeviceInfo::shared().hasTouchID());
+}
+
+TEST(SystemServices, SuspendIsRecordedAndMinimisesTheWindows)
+{
+    QWindow window;
+    window.show();
+    const int before = ARVUtils::suspendRequestCount();
+    ARVUtils::suspend();
+    EXPECT_EQ(ARVUtils::suspendRequestCount(), before + 1);
+    EXPECT_TRUE(window.windowStates() & Qt::WindowMinimized);
+}
+
+#include "SystemServicesTest.moc"
