@@ -17,7 +17,7 @@ void blend_colors(const Uniforms& uniforms, const RgbaBuffer& target, KernelSche
         return;
     // Several chunks per thread so that a slow or late thread does not hold up the frame.
     const int threads = static_cast<int>(scheduler.workerCount()) + 1;
-    const int grain = std::max(1, target.height / (threads * 8));
+    const int grain = std::max(1, target.height / (threads * 16));
     const glowmesh_kernel::FrameConstants constants(uniforms, target.width, target.height);
     scheduler.parallelFor(target.height, grain, [&](int begin, int end) {
         glowmesh_kernel::blendRowsSimd(constants, target, begin, end);

@@ -34,15 +34,46 @@ HWY_INLINE VF powV(DF df, VF base, VF exponent, VF atZero)
 HWY_INLINE VF labToXyzComponentV(DF df, VF v)
 {
     const VF cube = hn::Mul(hn::Mul(v, v), v);
-    const VF linear = hn::Div(hn::Sub(v, hn::Set(df, 0.137931034f)), hn::Set(df, 7.787f));
+    const VF linear = hn::Mul(hn::Sub(v, hn::Set(df, 0.137931034f)), hn::Set(df, 1.0f / 7.787f));
     return hn::IfThenElse(hn::Gt(cube, hn::Set(df, 0.008856f)), cube, linear);
+}
+
+// c^(5/12) for c in [0.0031308, 1], the only range whose result is not clamped away: log2 and
+// exp2 with short polynomials, relative error about 2e-6, far below the 1/510 that rounding
+// to eight bits can hide.
+HWY_INLINE VF gammaPowerV(DF df, VF c)
+{
+    const hn::RebindToSigned<DF> di;
+    // c = m * 2^e with m in [sqrt(1/2), sqrt(2)).
+    const auto bits = hn::BitCast(di, c);
+    const auto e = hn::ShiftRight<23>(hn::Sub(bits, hn::Set(di, 0x3F3504F3)));
+    const VF t = hn::Sub(hn::BitCast(df, hn::Sub(bits, hn::ShiftLeft<23>(e))), hn::Set(df, 1.0f));
+    VF q = hn::Set(df, -0.206858124f);
+    q = hn::MulAdd(q, t, hn::Set(df, 0.318407118f));
+    q = hn::MulAdd(q, t, hn::Set(df, -0.366413259f));
+    q = hn::MulAdd(q, t, hn::Set(df, 0.479793884f));
+    q = hn::MulAdd(q, t, hn::Set(df, -0.721208468f));
+    q = hn::MulAdd(q, t, hn::Set(df, 1.4427018f));
+    const VF log2c = hn::MulAdd(t, q, hn::ConvertTo(df, e));
+
+    const VF y = hn::Mul(log2c, hn::Set(df, 0.41666667f));
+    const VF whole = hn::Round(y);
+    const VF f = hn::Sub(y, whole);
+    VF p = hn::Set(df, 0.00134004322f);
+    p = hn::MulAdd(p, f, hn::Set(df, 0.0096760371f));
+    p = hn::MulAdd(p, f, hn::Set(df, 0.0555032721f));
+    p = hn::MulAdd(p, f, hn::Set(df, 0.240221074f));
+    p = hn::MulAdd(p, f, hn::Set(df, 0.693147207f));
+    p = hn::MulAdd(p, f, hn::Set(df, 1.00000008f));
+    return hn::BitCast(df, hn::Add(hn::BitCast(di, p), hn::ShiftLeft<23>(hn::ConvertTo(di, whole))));
 }
 
 HWY_INLINE VF srgbGammaV(DF df, VF c)
 {
-    const VF curve = hn::Sub(hn::Mul(hn::Set(df, 1.055f), powV(df, c, hn::Set(df, 0.41666667f), hn::Zero(df))),
-                             hn::Set(df, 0.055f));
-    return hn::IfThenElse(hn::Gt(c, hn::Set(df, 0.0031308f)), curve, hn::Mul(hn::Set(df, 12.92f), c));
+    const VF threshold = hn::Set(df, 0.0031308f);
+    const VF inRange = hn::Min(hn::Max(c, threshold), hn::Set(df, 1.0f));
+    const VF curve = hn::Sub(hn::Mul(hn::Set(df, 1.055f), gammaPowerV(df, inRange)), hn::Set(df, 0.055f));
+    return hn::IfThenElse(hn::Gt(c, threshold), curve, hn::Mul(hn::Set(df, 12.92f), c));
 }
 
 // round(clamp(v, 0, 1) * 255) as a 32-bit lane; NaN becomes 0 as in the scalar kernel.
@@ -83,6 +114,7 @@ void blendRowsT(const FrameConstants& k, const RgbaBuffer& target, int rowBegin,
         const VF pyV = hn::Set(df, py);
         const VF pzV = hn::Set(df, pz);
         const VF yV = hn::Set(df, y);
+        const VF rowV = hn::Set(df, y / k.w);
 
         for (int gx = 0; gx < k.width; gx += static_cast<int>(lanes)) {
             const VF x = hn::Iota(df, static_cast<float>(gx));
@@ -100,7 +132,7 @@ void blendRowsT(const FrameConstants& k, const RgbaBuffer& target, int rowBegin,
                 uvy = hn::Div(hn::Add(yV, hn::Mul(hn::Sin(df, hn::Mul(twoPi, ny)), noise)), w);
             } else {
                 uvx = hn::Div(x, w);
-                uvy = hn::Div(yV, w);
+                uvy = rowV;
             }
 
             VF c[kStops > 0 ? kStops : 1];
@@ -127,13 +159,13 @@ void blendRowsT(const FrameConstants& k, const RgbaBuffer& target, int rowBegin,
                 alpha = hn::Add(alpha, hn::Mul(hn::Set(df, k.opacity[i]), weight));
             }
 
-            const VF fy = hn::Div(hn::Add(lab0, hn::Set(df, 16.0f)), hn::Set(df, 116.0f));
-            const VF fx = hn::Add(hn::Div(lab1, hn::Set(df, 500.0f)), fy);
-            const VF fz = hn::Sub(fy, hn::Div(lab2, hn::Set(df, 200.0f)));
-            const VF hundred = hn::Set(df, 100.0f);
-            const VF xr = hn::Div(hn::Mul(hn::Set(df, 95.047f), labToXyzComponentV(df, fx)), hundred);
-            const VF yr = hn::Div(hn::Mul(hn::Set(df, 100.000f), labToXyzComponentV(df, fy)), hundred);
-            const VF zr = hn::Div(hn::Mul(hn::Set(df, 108.883f), labToXyzComponentV(df, fz)), hundred);
+            const VF fy = hn::Mul(hn::Add(lab0, hn::Set(df, 16.0f)), hn::Set(df, 1.0f / 116.0f));
+            const VF fx = hn::Add(hn::Mul(lab1, hn::Set(df, 1.0f / 500.0f)), fy);
+            const VF fz = hn::Sub(fy, hn::Mul(lab2, hn::Set(df, 1.0f / 200.0f)));
+            // X / 100 etc. folded into one factor each; Y / 100 is the component itself.
+            const VF xr = hn::Mul(hn::Set(df, 0.95047f), labToXyzComponentV(df, fx));
+            const VF yr = labToXyzComponentV(df, fy);
+            const VF zr = hn::Mul(hn::Set(df, 1.08883f), labToXyzComponentV(df, fz));
 
             const VF r = hn::Sub(hn::Sub(hn::Mul(hn::Set(df, 3.2406f), xr), hn::Mul(hn::Set(df, 1.5372f), yr)),
                                  hn::Mul(hn::Set(df, 0.4986f), zr));
