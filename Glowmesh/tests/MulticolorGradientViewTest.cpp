@@ -33,11 +33,7 @@ Parameters oneStop(const Tincture& color)
 
 class MulticolorGradientViewTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        TestFrameClock::install();
-        m_view.metalLink()->updateDrawableSize(QRectF(0, 0, 16, 8));
-    }
+    void SetUp() override { m_view.metalLink()->updateDrawableSize(QRectF(0, 0, 16, 8)); }
 
     // One frame drawn now, on the main thread.
     void renderNow(const Parameters& parameters)
@@ -46,6 +42,7 @@ protected:
         m_view.render();
     }
 
+    TestFrameClock& m_frames = TestFrameClock::install(); // before the view subscribes
     MulticolorGradientView m_view;
 };
 
@@ -163,7 +160,6 @@ TEST_F(MulticolorGradientViewTest, ARenderWhileAnotherHoldsTheLockReturnsAtOnce)
     while (layer.allocatedDrawableCount() == 0)
         std::this_thread::yield();
 
-    m_view.setParameters(oneStop(rgb(255, 0, 0)));
     m_view.render(); // must not wait: a wait here would never end
     EXPECT_EQ(m_view.currentDrawable(), nullptr);
     EXPECT_EQ(layer.allocatedDrawableCount(), 1);

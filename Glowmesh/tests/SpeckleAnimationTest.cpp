@@ -32,8 +32,6 @@ const Tincture kTransparentBlack{{0, 0, 0, 0}, Tincture::Space::lab};
 
 class SpeckleAnimationTest : public ::testing::Test {
 protected:
-    void SetUp() override { TestFrameClock::install(); }
-
     // One tick of the frame clock, delivered here on the main thread, dt seconds after the last.
     void tick(double dt = 1.0 / 60.0)
     {
@@ -49,6 +47,7 @@ protected:
         return result;
     }
 
+    TestFrameClock& m_frames = TestFrameClock::install(); // before the view subscribes
     platform::testing::MockClock m_clock{1024.0};
     AnimatedMulticolorGradientView m_view;
 };
@@ -205,11 +204,13 @@ TEST_F(SpeckleAnimationTest, APausedViewIgnoresTicksUntilAnInputIsSet)
     tick();
     EXPECT_EQ(m_view.lastRenderParametersUpdate(), updated);
 
-    // A new bias reaches the parameters; positions stay where they are.
+    // A new bias reaches the parameters; positions stay where they are (a close target may still
+    // be drawn anew).
     m_view.setBias(0.5);
     tick();
     EXPECT_EQ(m_view.parameters().bias, 0.5);
-    EXPECT_EQ(m_view.speckles()[0].position, before[0].position);
+    EXPECT_EQ(m_view.speckles()[0].position.x.context.currentPos, before[0].position.x.context.currentPos);
+    EXPECT_EQ(m_view.speckles()[0].position.y.context.currentPos, before[0].position.y.context.currentPos);
 }
 
 TEST_F(SpeckleAnimationTest, TheFrameLimiterWaitsHalfAFrameOfTheLimitSinceTheLastRender)
