@@ -17,9 +17,11 @@ using platform::testing::waitUntil;
 HomeScreenClient::HomeScreenClient(QStringList arguments)
     : m_arguments(std::move(arguments))
 {
-    m_arguments << QStringLiteral("--isolated");
-    if (!m_arguments.contains(QStringLiteral("--appearance")))
-        m_arguments << QStringLiteral("--appearance") << QStringLiteral("light");
+    if (m_arguments.removeAll(QStringLiteral("--follow-desktop")) == 0) {
+        m_arguments << QStringLiteral("--isolated");
+        if (!m_arguments.contains(QStringLiteral("--appearance")))
+            m_arguments << QStringLiteral("--appearance") << QStringLiteral("light");
+    }
     m_process.setProgram(QStringLiteral(HOMESCREEN_EXECUTABLE));
     m_process.setArguments(m_arguments);
     m_process.setProcessChannelMode(QProcess::SeparateChannels);

@@ -12,8 +12,9 @@
 // through its control interface.
 class HomeScreenClient {
 public:
-    // The stand-in with the build's plug-in folder unless the arguments name another; always
-    // isolated from the desktop and in the light appearance unless told otherwise.
+    // The stand-in with the build's plug-in folder unless the arguments name another; isolated
+    // from the desktop and in the light appearance unless told otherwise, or unless the arguments
+    // hold "--follow-desktop" (taken out here).
     explicit HomeScreenClient(QStringList arguments = {});
     ~HomeScreenClient();
 

@@ -8,6 +8,10 @@
 #include <platform/testing/TestSupport.h>
 
 #include <QBuffer>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QDir>
 #include <QFile>
 
@@ -245,6 +249,55 @@ TEST(HomeScreenHost, StaticWallpaperStoreKeepsOneImagePerAppearance)
     EXPECT_LT(MeanColor::of(host.grabWallpaper()).distanceTo(blue), 2);
     ASSERT_EQ(host.call("xy.halcyra.HomeScreen.Control", "SetAppearance", {QStringLiteral("dark")}), QString());
     EXPECT_LT(MeanColor::of(host.grabWallpaper()).distanceTo(red), 2); // the refused images changed nothing
+}
+
+// The desktop's settings portal with one setting, the colour scheme (0 none, 1 dark, 2 light).
+class FakeSettingsPortal : public QDBusVirtualObject {
+public:
+    explicit FakeSettingsPortal(uint scheme)
+        : m_scheme(scheme)
+    {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        bus.registerVirtualObject(QStringLiteral("/org/freedesktop/portal/desktop"), this);
+        bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
+    }
+
+    void setScheme(uint scheme)
+    {
+        m_scheme = scheme;
+        QDBusMessage changed = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
+                                                          QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("SettingChanged"));
+        changed << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
+                << QVariant::fromValue(QDBusVariant(m_scheme));
+        QDBusConnection::sessionBus().send(changed);
+    }
+
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (message.member() != QLatin1String("Read") || message.arguments().value(0) != QStringLiteral("org.freedesktop.appearance")
+            || message.arguments().value(1) != QStringLiteral("color-scheme"))
+            return false;
+        // Read wraps the value twice.
+        connection.send(message.createReply(QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(m_scheme))))));
+        return true;
+    }
+
+private:
+    uint m_scheme;
+};
+
+TEST(HomeScreenHost, AppearanceFollowsTheDesktopColourSchemeUnlessGiven)
+{
+    FakeSettingsPortal portal(1);
+    HomeScreenClient host({QStringLiteral("--follow-desktop")});
+    ASSERT_TRUE(host.start()) << host.standardError().toStdString();
+    auto appearance = [&] { return host.state().value(QStringLiteral("appearance")).toString(); };
+    EXPECT_TRUE(waitUntil([&] { return appearance() == QStringLiteral("dark"); })) << appearance().toStdString();
+    portal.setScheme(2);
+    EXPECT_TRUE(waitUntil([&] { return appearance() == QStringLiteral("light"); })) << appearance().toStdString();
+    portal.setScheme(1);
+    EXPECT_TRUE(waitUntil([&] { return appearance() == QStringLiteral("dark"); })) << appearance().toStdString();
 }
 
 } // namespace

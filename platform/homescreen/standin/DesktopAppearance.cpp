@@ -29,7 +29,7 @@ void DesktopAppearance::start()
     if (!bus.isConnected())
         return;
     bus.connect(kPortalService, kPortalPath, kSettingsInterface, QStringLiteral("SettingChanged"), this,
-                SLOT(settingChanged(QString, QString, QDBusVariant)));
+                SLOT(settingChanged(QDBusMessage)));
     // Read, the older method, is offered by every portal version; its value comes wrapped twice.
     QDBusMessage read = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kSettingsInterface, QStringLiteral("Read"));
     read << kNamespace << kKey;
@@ -43,10 +43,11 @@ void DesktopAppearance::start()
     });
 }
 
-void DesktopAppearance::settingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value)
+void DesktopAppearance::settingChanged(const QDBusMessage& message)
 {
-    if (nameSpace == kNamespace && key == kKey)
-        apply(value.variant());
+    const QVariantList arguments = message.arguments();
+    if (arguments.size() == 3 && arguments.at(0).toString() == kNamespace && arguments.at(1).toString() == kKey)
+        apply(arguments.at(2));
 }
 
 void DesktopAppearance::apply(const QVariant& value)

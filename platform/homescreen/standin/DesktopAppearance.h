@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QObject>
-#include <QDBusVariant>
+#include <QDBusMessage>
 #include <QVariant>
 
 #include <optional>
@@ -21,8 +21,9 @@ signals:
     void schemeChanged(bool dark);
 
 private slots:
-    // A slot because the bus only connects signals to slots by name.
-    void settingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value);
+    // A slot because the bus only connects signals to slots by name; it takes the whole message
+    // so that any form of the value arrives.
+    void settingChanged(const QDBusMessage& message);
 
 private:
     void apply(const QVariant& value);
