@@ -108,6 +108,22 @@ void BM_BareClockSubscriptionCpu(benchmark::State& state)
 }
 BENCHMARK(BM_BareClockSubscriptionCpu)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
+// The same with a shown empty window of the paused view's size beside the subscription.
+void BM_BareClockSubscriptionAndEmptyWindowCpu(benchmark::State& state)
+{
+    for (auto _ : state) {
+        DisplayLink link;
+        const auto delegate = std::make_shared<NoOpDelegate>();
+        link.delegatingObject(delegate);
+        QWidget window;
+        window.resize(390, 844);
+        window.show();
+        runEventLoopFor(500);
+        state.counters["cpu_percent_of_one_core"] = cpuPercentOver(10000);
+    }
+}
+BENCHMARK(BM_BareClockSubscriptionAndEmptyWindowCpu)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
 // A paused view (speed 0, no fade running) on the 60 Hz clock for 10 s: each tick only asks
 // whether to draw. Reported as the process's CPU time in % of one core.
 void BM_PausedViewCpu(benchmark::State& state)

@@ -79,6 +79,7 @@ private:
     std::shared_ptr<MetalLayer> m_metalLayer;
     double m_scaleFactor = 1.0;
 
+    // Shared, so a tick takes the closure by a reference count instead of copying it.
     mutable std::mutex m_updateLock; // guards m_onSynchronizationUpdate
-    std::function<void()> m_onSynchronizationUpdate;
+    std::shared_ptr<const std::function<void()>> m_onSynchronizationUpdate;
 };

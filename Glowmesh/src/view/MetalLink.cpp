@@ -33,13 +33,14 @@ MetalLink::~MetalLink()
 std::function<void()> MetalLink::onSynchronizationUpdate() const
 {
     std::lock_guard guard(m_updateLock);
-    return m_onSynchronizationUpdate;
+    return m_onSynchronizationUpdate ? *m_onSynchronizationUpdate : std::function<void()>{};
 }
 
 void MetalLink::setOnSynchronizationUpdate(std::function<void()> update)
 {
+    auto shared = update ? std::make_shared<const std::function<void()>>(std::move(update)) : nullptr;
     std::lock_guard guard(m_updateLock);
-    m_onSynchronizationUpdate = std::move(update);
+    m_onSynchronizationUpdate = std::move(shared);
 }
 
 void MetalLink::setScaleFactor(double scaleFactor)
@@ -70,8 +71,12 @@ void MetalLink::updateDrawableSizeFromFrame()
 
 void MetalLink::synchronization()
 {
-    // Copied out, so the closure runs without the lock and may outlive a concurrent replacement.
-    const std::function<void()> update = onSynchronizationUpdate();
+    // Taken out, so the closure runs without the lock and outlives a concurrent replacement.
+    std::shared_ptr<const std::function<void()>> update;
+    {
+        std::lock_guard guard(m_updateLock);
+        update = m_onSynchronizationUpdate;
+    }
     if (update)
-        update();
+        (*update)();
 }
