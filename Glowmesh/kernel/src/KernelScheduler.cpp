@@ -1,11 +1,23 @@
 #include <GlowmeshKernel/KernelScheduler.h>
 
 #include <algorithm>
-#include <atomic>
 
 namespace {
 
-// Chunks are claimed with one atomic counter so fast workers take more of them.
+// About 30 µs of polling before a thread goes to sleep: frames that follow each other closely
+// then start without a wake-up through the kernel, and an idle view costs nothing after it.
+constexpr int kSpinRounds = 2000;
+
+void relax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+// Chunks are claimed with one atomic counter so fast threads take more of them.
 void runChunks(const KernelScheduler::Body& body, int count, int grain, std::atomic<int>& next)
 {
     for (;;) {
@@ -29,7 +41,7 @@ KernelScheduler::~KernelScheduler()
 {
     {
         std::lock_guard state(m_stateLock);
-        m_stopping = true;
+        m_stopping.store(true, std::memory_order_release);
     }
     m_wakeWorkers.notify_all();
     for (std::thread& worker : m_workers)
@@ -56,41 +68,54 @@ void KernelScheduler::parallelFor(int count, int grain, const Body& body)
     }
 
     std::lock_guard loop(m_loopLock);
+    // The loop's description is published by the release store of the generation below.
+    m_body = &body;
+    m_count = count;
+    m_grain = grain;
+    m_nextChunk.store(0, std::memory_order_relaxed);
+    m_busyWorkers.store(static_cast<unsigned>(m_workers.size()), std::memory_order_relaxed);
     {
+        // Under the lock, so a worker about to sleep either sees the new generation or is woken.
         std::lock_guard state(m_stateLock);
-        m_body = &body;
-        m_count = count;
-        m_grain = grain;
-        m_nextChunk.store(0, std::memory_order_relaxed);
-        m_busyWorkers = static_cast<unsigned>(m_workers.size());
-        ++m_generation;
+        m_generation.fetch_add(1, std::memory_order_release);
     }
     m_wakeWorkers.notify_all();
     runChunks(body, count, grain, m_nextChunk);
 
     // Every worker checks in for this loop before the next one may start, so none of them can
     // still be reading this loop's body when it goes out of scope.
-    std::unique_lock state(m_stateLock);
-    m_workersDone.wait(state, [this] { return m_busyWorkers == 0; });
+    for (int round = 0; round < kSpinRounds && m_busyWorkers.load(std::memory_order_acquire) != 0; ++round)
+        relax();
+    if (m_busyWorkers.load(std::memory_order_acquire) != 0) {
+        std::unique_lock state(m_stateLock);
+        m_workersDone.wait(state, [this] { return m_busyWorkers.load(std::memory_order_acquire) == 0; });
+    }
     m_body = nullptr;
 }
 
 void KernelScheduler::workerLoop()
 {
     std::uint64_t seenGeneration = 0;
-    std::unique_lock state(m_stateLock);
     for (;;) {
-        m_wakeWorkers.wait(state, [&] { return m_stopping || m_generation != seenGeneration; });
-        if (m_stopping)
+        auto newLoop = [&] {
+            return m_stopping.load(std::memory_order_acquire) ||
+                   m_generation.load(std::memory_order_acquire) != seenGeneration;
+        };
+        for (int round = 0; round < kSpinRounds && !newLoop(); ++round)
+            relax();
+        if (!newLoop()) {
+            std::unique_lock state(m_stateLock);
+            m_wakeWorkers.wait(state, newLoop);
+        }
+        if (m_stopping.load(std::memory_order_acquire))
             return;
-        seenGeneration = m_generation;
-        const Body* body = m_body;
-        const int count = m_count;
-        const int grain = m_grain;
-        state.unlock();
-        runChunks(*body, count, grain, m_nextChunk);
-        state.lock();
-        if (--m_busyWorkers == 0)
+        seenGeneration = m_generation.load(std::memory_order_acquire);
+        runChunks(*m_body, m_count, m_grain, m_nextChunk);
+        if (m_busyWorkers.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            // The caller may be asleep; notifying under the lock cannot slip between its check
+            // and its wait.
+            std::lock_guard state(m_stateLock);
             m_workersDone.notify_one();
+        }
     }
 }

@@ -39,17 +39,21 @@ private:
     // Held by the thread whose loop currently owns the workers.
     std::mutex m_loopLock;
 
-    // Guards the fields below it.
-    std::mutex m_stateLock;
-    std::condition_variable m_wakeWorkers;
-    std::condition_variable m_workersDone;
+    // The current loop: written by its caller under m_loopLock before the generation moves on,
+    // read by the workers after they see the new generation.
     const Body* m_body = nullptr;
     int m_count = 0;
     int m_grain = 1;
-    std::uint64_t m_generation = 0;
-    unsigned m_busyWorkers = 0;
-    bool m_stopping = false;
-
     // First index not yet claimed by a thread of the current loop.
     std::atomic<int> m_nextChunk{0};
+    // Workers that have not yet finished their part of the current loop.
+    std::atomic<unsigned> m_busyWorkers{0};
+
+    std::atomic<std::uint64_t> m_generation{0};
+    std::atomic<bool> m_stopping{false};
+
+    // Taken only to sleep and to wake sleepers; the conditions themselves are the atomics above.
+    std::mutex m_stateLock;
+    std::condition_variable m_wakeWorkers;
+    std::condition_variable m_workersDone;
 };
