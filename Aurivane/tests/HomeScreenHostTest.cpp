@@ -22,7 +22,8 @@ using platform::testing::waitUntil;
 
 namespace {
 
-constexpr auto kFrameTimeout = std::chrono::seconds(20);
+// Generous: sanitizer builds on a busy machine draw a few frames a second.
+constexpr auto kFrameTimeout = std::chrono::seconds(60);
 
 // Waits until the wallpaper stands still: two grabs a moment apart are identical.
 bool waitForStillWallpaper(HomeScreenClient& host, QImage* still)
@@ -36,7 +37,7 @@ bool waitForStillWallpaper(HomeScreenClient& host, QImage* still)
         if (same)
             *still = next;
         return same;
-    }, std::chrono::seconds(30));
+    }, std::chrono::seconds(90));
 }
 
 int wallpaperViews(HomeScreenClient& host, const char* screen)
