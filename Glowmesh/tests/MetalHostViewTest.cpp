@@ -1,5 +1,7 @@
 #include "ViewTestSupport.h"
 
+#include "../src/view/TickBacklog_p.h"
+
 #include "Glowmesh/MetalLayer.h"
 #include "Glowmesh/MetalLink.h"
 #include "Glowmesh/MetalViewCore.h"
@@ -14,14 +16,21 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 using platform::testing::waitUntil;
 
 namespace {
 
 struct CountingCore : MetalViewCore {
-    void vsync() override { ++vsyncs; }
+    void vsync() override
+    {
+        ++vsyncs;
+        if (slowVsync.count() > 0)
+            std::this_thread::sleep_for(slowVsync); // a subscriber slower than the clock
+    }
     std::atomic<int> vsyncs{0};
+    std::chrono::milliseconds slowVsync{0};
 };
 
 class CountingView : public UIMetalView {
@@ -31,6 +40,7 @@ public:
     {
     }
     int vsyncs() const { return m_counting->vsyncs.load(); }
+    void setSlowVsync(std::chrono::milliseconds duration) { m_counting->slowVsync = duration; }
 
 private:
     CountingView(std::shared_ptr<CountingCore> core, QWidget* parent)
@@ -202,4 +212,48 @@ TEST(MetalHostViewNoDeviceTest, WithoutADeviceTheViewIsEmptyAndNeverTicks)
     clock.tick();
     EXPECT_FALSE(clock.running);
     EXPECT_EQ(view->presentedDrawable(), nullptr);
+}
+
+TEST(TickBacklogTest, OneTickQueuedBehindASlowVsyncRunsAndTheOnesBehindItAreSkipped)
+{
+    using namespace std::chrono;
+    using Clock = TickBacklog::Clock;
+    const Clock::time_point t0{};
+    struct Step {
+        milliseconds arrives; // after t0
+        milliseconds lasts;   // the vsync() it runs, when admitted
+        bool admitted;
+    };
+    const struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"keeps up", {{0ms, 5ms, true}, {16ms, 5ms, true}, {17ms, 5ms, true}, {33ms, 5ms, true}}},
+        {"20 ms frames at 60 Hz", {{0ms, 20ms, true}, {20ms, 20ms, true}, {40ms, 20ms, false}, {50ms, 20ms, true}, {70ms, 20ms, true}, {90ms, 0ms, false}}},
+        {"100 ms frames", {{0ms, 100ms, true}, {100ms, 100ms, true}, {200ms, 0ms, false}, {200ms, 0ms, false}, {201ms, 0ms, false}, {216ms, 100ms, true}}},
+        {"a burst of fast ticks", {{0ms, 1ms, true}, {1ms, 1ms, true}, {2ms, 1ms, true}, {3ms, 1ms, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TickBacklog backlog;
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& step = c.steps[i];
+            const bool admitted = backlog.admit(t0 + step.arrives);
+            EXPECT_EQ(admitted, step.admitted) << i;
+            if (admitted)
+                backlog.finished(t0 + step.arrives + step.lasts);
+        }
+    }
+}
+
+TEST_F(MetalHostViewTest, TicksQueuedBehindASlowViewDoNotPileUp)
+{
+    m_view->setSlowVsync(std::chrono::milliseconds(60));
+    for (int i = 0; i < 10; ++i)
+        m_clock.tick(); // all queued at once behind the first
+    drainTicks(*m_view->metalLink());
+    // The first tick and one queued behind it; the rest were skipped in passing.
+    EXPECT_GE(m_view->vsyncs(), 2);
+    EXPECT_LE(m_view->vsyncs(), 4);
+    m_view->setSlowVsync(std::chrono::milliseconds(0));
 }
