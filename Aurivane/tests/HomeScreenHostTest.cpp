@@ -241,6 +241,13 @@ TEST(HomeScreenHost, StaticWallpaperStoreKeepsOneImagePerAppearance)
     EXPECT_EQ(setImages(QStringLiteral("light"), solidPng(QColor(0, 0, 255))), QString());
     EXPECT_EQ(setImages(QStringLiteral("dark"), solidPng(QColor(255, 0, 0))), QString());
     EXPECT_EQ(setImages(QStringLiteral("dark"), QByteArray("not a png")), QStringLiteral("xy.halcyra.HomeScreen.Error.InvalidImage"));
+    QImage huge(9000, 1, QImage::Format_Mono);
+    huge.fill(0);
+    QByteArray hugePng;
+    QBuffer hugeBuffer(&hugePng);
+    hugeBuffer.open(QIODevice::WriteOnly);
+    huge.save(&hugeBuffer, "PNG");
+    EXPECT_EQ(setImages(QStringLiteral("dark"), hugePng), QStringLiteral("xy.halcyra.HomeScreen.Error.InvalidImage"));
     EXPECT_EQ(setImages(QStringLiteral("sepia"), solidPng(Qt::green)), QStringLiteral("xy.halcyra.HomeScreen.Error.InvalidImage"));
     EXPECT_EQ(setImages(QStringLiteral("dark"), solidPng(Qt::green), 7), QStringLiteral("xy.halcyra.HomeScreen.Error.InvalidLocation"));
     EXPECT_EQ(host.state().value(QStringLiteral("clearVideoCount")).toInt(), 1);

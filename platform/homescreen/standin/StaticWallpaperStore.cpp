@@ -1,6 +1,8 @@
 #include "StaticWallpaperStore.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImageReader>
 #include <QFile>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -33,11 +35,19 @@ QString StaticWallpaperStore::setImage(const QString& appearance, const QByteArr
 {
     if (appearance != QLatin1String("light") && appearance != QLatin1String("dark"))
         return QStringLiteral("Unknown appearance \"%1\"; expected \"light\" or \"dark\".").arg(appearance);
-    QImage image;
-    if (!image.loadFromData(png, "PNG") || image.isNull())
+    // The size is checked from the header, before anything is decoded.
+    QBuffer buffer;
+    buffer.setData(png);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "PNG");
+    const QSize size = reader.size();
+    if (!reader.canRead() || !size.isValid())
         return QStringLiteral("The wallpaper image is not a readable PNG.");
-    if (image.width() > kMaxSide || image.height() > kMaxSide)
+    if (size.width() > kMaxSide || size.height() > kMaxSide)
         return QStringLiteral("The wallpaper image is larger than %1 pixels on a side.").arg(kMaxSide);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return QStringLiteral("The wallpaper image is not a readable PNG: %1").arg(reader.errorString());
 
     const QString path = pathOf(appearance);
     QDir().mkpath(QFileInfo(path).absolutePath());
