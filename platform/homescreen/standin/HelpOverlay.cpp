@@ -20,7 +20,7 @@ const std::vector<std::pair<const char*, const char*>>& HelpOverlay::shortcuts()
         {"A", "Active call"},
         {"B", "Low-power mode"},
         {"D", "Light / dark appearance"},
-        {"Esc", "Close the camera, emergency, poster board or call screen"},
+        {"Esc", "Close the overlay in front"},
         {"F1 or ?", "This help"},
         {"Ctrl+Q", "Quit"},
     };
