@@ -13,6 +13,7 @@
 #include <plist/plist++.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 
@@ -55,8 +56,6 @@ QString fileNameOf(const QString& id)
     return id + QStringLiteral(".plist");
 }
 
-// The wrapper classes do not index nested containers reliably, so the parsed tree is read through
-// the library's node functions.
 std::optional<QString> stringValue(plist_t node)
 {
     if (!node || plist_get_node_type(node) != PLIST_STRING)
@@ -104,24 +103,25 @@ QByteArray VivraPresetUserDefined::encode() const
     PList::Dictionary dictionary;
     dictionary.Set("id", PList::String(m_id.toStdString()));
     dictionary.Set("title", PList::String(m_title.toStdString()));
-    PList::Array colors;
+    // The array is filled in place: handing a filled array to Set leaks a node of the wrapper.
+    dictionary.Set("colors", PList::Array());
+    auto* colors = static_cast<PList::Array*>(dictionary["colors"]);
     for (const QString& text : rgbaStrings(m_colors)) {
         PList::String node(text.toStdString());
-        colors.Append(&node); // the array keeps a copy
+        colors->Append(&node); // the array keeps a copy
     }
-    dictionary.Set("colors", colors);
     return QByteArray::fromStdString(dictionary.ToXml());
 }
 
 std::optional<VivraPresetUserDefined> VivraPresetUserDefined::decode(const QByteArray& data)
 {
-    static const QByteArray kBinaryMagic("bplist00");
-    std::unique_ptr<PList::Structure> root;
-    if (data.startsWith(kBinaryMagic))
-        root.reset(PList::Structure::FromBin(std::vector<char>(data.begin(), data.end())));
-    else
-        root.reset(PList::Structure::FromXml(data.toStdString()));
-    const plist_t dictionary = root ? root->GetPlist() : nullptr;
+    // Parsed by the C layer of the library: the C++ wrapper's parser leaks a node per array element.
+    if (data.isEmpty() || data.size() > std::numeric_limits<uint32_t>::max())
+        return std::nullopt;
+    plist_t parsed = nullptr;
+    plist_from_memory(data.constData(), static_cast<uint32_t>(data.size()), &parsed);
+    const std::unique_ptr<void, void (*)(plist_t)> root(parsed, plist_free);
+    const plist_t dictionary = root.get();
     if (!dictionary || plist_get_node_type(dictionary) != PLIST_DICT)
         return std::nullopt;
     const auto id = stringValue(plist_dict_get_item(dictionary, "id"));

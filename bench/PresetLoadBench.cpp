@@ -1,0 +1,55 @@
+// Loading the user presets: every file of the presets folder is read and decoded on each load.
+#include "shared/ARVUserDefaults.h"
+#include "shared/VivraPresetUserDefined.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// A private presets folder with count files, made once per process.
+void preparePresets(int count)
+{
+    static QTemporaryDir root;
+    static bool prepared = false;
+    if (prepared)
+        return;
+    prepared = true;
+    qputenv("VIVRA_JBROOT_PREFIX", (root.path() + "/jb").toUtf8());
+    qputenv("XDG_DATA_HOME", (root.path() + "/data").toUtf8());
+    qputenv("XDG_CONFIG_HOME", (root.path() + "/config").toUtf8());
+    for (int i = 0; i < count; ++i) {
+        std::vector<platform::PlatformColor> colors;
+        for (int c = 0; c < 6; ++c)
+            colors.push_back({(i % 7) / 7.0, c / 6.0, 0.5, 1.0});
+        VivraPresetUserDefined(QStringLiteral("preset-%1").arg(i), QStringLiteral("Preset %1").arg(count - i), colors)
+            .saveUserPreset();
+    }
+}
+
+void BM_LoadUserPresets(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    preparePresets(count);
+    for (auto _ : state) {
+        loadUserPresets();
+        benchmark::DoNotOptimize(VivraPresetUserDefined::allCases().data());
+    }
+    if (VivraPresetUserDefined::allCases().size() != std::size_t(count))
+        state.SkipWithError("not every preset loaded");
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_LoadUserPresets)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
