@@ -137,6 +137,8 @@ TEST_F(MulticolorGradientViewTest, TemporaryStoppedDrawsNothingAndKeepsTheLastFr
     renderNow(oneStop(rgb(255, 0, 0)));
     const std::shared_ptr<MetalDrawable> red = m_view.currentDrawable();
     m_view.setRenderExecutionStatus(Status::temporaryStopped);
+    m_view.setRenderExecutionStatus(Status::temporaryStopped); // stopping twice marks nothing
+    EXPECT_FALSE(m_view.needsRender());
     m_view.setParameters(oneStop(rgb(0, 0, 255)));
     ASSERT_TRUE(m_view.needsRender());
     m_view.renderIfNeeded();
@@ -144,8 +146,10 @@ TEST_F(MulticolorGradientViewTest, TemporaryStoppedDrawsNothingAndKeepsTheLastFr
     EXPECT_EQ(m_view.currentDrawable(), red);
     EXPECT_NEAR(qRed(m_view.captureImage().pixel(1, 1)), 255, 1);
 
+    // Back to normal, the view draws what it dropped while stopped on its next chance.
     m_view.setRenderExecutionStatus(Status::normal);
-    m_view.render();
+    EXPECT_TRUE(m_view.needsRender());
+    m_view.renderIfNeeded();
     EXPECT_NE(m_view.currentDrawable(), red);
     EXPECT_NEAR(qBlue(m_view.captureImage().pixel(1, 1)), 255, 1);
 }

@@ -24,7 +24,14 @@ public:
     bool needsRender() const { return m_needsRender.load(); }
     void setNeedsRender(bool needsRender) { m_needsRender.store(needsRender); }
     RenderExecutionStatus renderExecutionStatus() const { return m_renderExecutionStatus.load(); }
-    void setRenderExecutionStatus(RenderExecutionStatus status) { m_renderExecutionStatus.store(status); }
+    // Back to normal after a stop marks the view: frames dropped while stopped would otherwise leave
+    // the frame from before the stop on screen until something else changes.
+    void setRenderExecutionStatus(RenderExecutionStatus status)
+    {
+        if (m_renderExecutionStatus.exchange(status) == RenderExecutionStatus::temporaryStopped
+            && status == RenderExecutionStatus::normal)
+            setNeedsRender(true);
+    }
     std::shared_ptr<MetalDrawable> currentDrawable() const;
 
     void renderIfNeeded();
