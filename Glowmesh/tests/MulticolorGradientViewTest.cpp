@@ -134,8 +134,10 @@ TEST_F(MulticolorGradientViewTest, StopsBeyondEightAreLeftOut)
 
 TEST_F(MulticolorGradientViewTest, TemporaryStoppedDrawsNothingAndKeepsTheLastFrame)
 {
-    renderNow(oneStop(rgb(255, 0, 0)));
+    m_view.setParameters(oneStop(rgb(255, 0, 0)));
+    m_view.renderIfNeeded();
     const std::shared_ptr<MetalDrawable> red = m_view.currentDrawable();
+    ASSERT_NE(red, nullptr);
     m_view.setRenderExecutionStatus(Status::temporaryStopped);
     m_view.setRenderExecutionStatus(Status::temporaryStopped); // stopping twice marks nothing
     EXPECT_FALSE(m_view.needsRender());
