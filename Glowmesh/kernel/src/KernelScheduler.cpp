@@ -8,6 +8,16 @@ namespace {
 // then start without a wake-up through the kernel, and an idle view costs nothing after it.
 constexpr int kSpinRounds = 2000;
 
+// The claim word: loop generation (24 bits), next unclaimed chunk (20 bits), chunk count (20 bits).
+// Claiming a chunk checks all three in one compare-and-swap, so a thread that arrives late can
+// never take a chunk of a loop that has ended or read the description of the next one.
+constexpr int kChunkBits = 20;
+constexpr std::uint64_t kChunkMask = (std::uint64_t(1) << kChunkBits) - 1;
+constexpr int kGenerationShift = 2 * kChunkBits;
+constexpr std::uint64_t kGenerationMask = (std::uint64_t(1) << (64 - kGenerationShift)) - 1;
+
+std::uint64_t generationOf(std::uint64_t claims) { return claims >> kGenerationShift; }
+
 void relax()
 {
 #if defined(__x86_64__) || defined(__i386__)
@@ -15,17 +25,6 @@ void relax()
 #else
     std::this_thread::yield();
 #endif
-}
-
-// Chunks are claimed with one atomic counter so fast threads take more of them.
-void runChunks(const KernelScheduler::Body& body, int count, int grain, std::atomic<int>& next)
-{
-    for (;;) {
-        const int begin = next.fetch_add(grain, std::memory_order_relaxed);
-        if (begin >= count)
-            return;
-        body(begin, std::min(count, begin + grain));
-    }
 }
 
 } // namespace
@@ -66,41 +65,70 @@ void KernelScheduler::parallelFor(int count, int grain, const Body& body)
             body(begin, std::min(count, begin + grain));
         return;
     }
+    if (std::uint64_t(count) / std::uint64_t(grain) >= kChunkMask)
+        grain = int(std::uint64_t(count) / kChunkMask + 1);
+    const int chunks = int((std::int64_t(count) + grain - 1) / grain);
 
     std::lock_guard loop(m_loopLock);
-    // The loop's description is published by the release store of the generation below.
+    m_generation = (m_generation + 1) & kGenerationMask;
+    if (m_generation == 0)
+        m_generation = 1; // 0 is the state before the first loop
     m_body = &body;
     m_count = count;
     m_grain = grain;
-    m_nextChunk.store(0, std::memory_order_relaxed);
-    m_busyWorkers.store(static_cast<unsigned>(m_workers.size()), std::memory_order_relaxed);
+    m_doneChunks.store(0, std::memory_order_relaxed);
     {
-        // Under the lock, so a worker about to sleep either sees the new generation or is woken.
+        // Under the lock, so a worker about to sleep either sees the new loop or is woken.
         std::lock_guard state(m_stateLock);
-        m_generation.fetch_add(1, std::memory_order_release);
+        m_claims.store(m_generation << kGenerationShift | std::uint64_t(chunks), std::memory_order_release);
     }
     m_wakeWorkers.notify_all();
-    runChunks(body, count, grain, m_nextChunk);
+    helpWithLoop(m_generation);
 
-    // Every worker checks in for this loop before the next one may start, so none of them can
-    // still be reading this loop's body when it goes out of scope.
-    for (int round = 0; round < kSpinRounds && m_busyWorkers.load(std::memory_order_acquire) != 0; ++round)
+    // Only chunks are waited for: a worker that was asleep or descheduled and claimed none does
+    // not hold up the frame.
+    auto finished = [&] { return m_doneChunks.load(std::memory_order_acquire) == chunks; };
+    for (int round = 0; round < kSpinRounds && !finished(); ++round)
         relax();
-    if (m_busyWorkers.load(std::memory_order_acquire) != 0) {
+    if (!finished()) {
         std::unique_lock state(m_stateLock);
-        m_workersDone.wait(state, [this] { return m_busyWorkers.load(std::memory_order_acquire) == 0; });
+        m_loopDone.wait(state, finished);
     }
     m_body = nullptr;
+}
+
+void KernelScheduler::helpWithLoop(std::uint64_t generation)
+{
+    std::uint64_t claims = m_claims.load(std::memory_order_acquire);
+    for (;;) {
+        const std::uint64_t next = (claims >> kChunkBits) & kChunkMask;
+        const std::uint64_t chunks = claims & kChunkMask;
+        if (generationOf(claims) != generation || next >= chunks)
+            return;
+        if (!m_claims.compare_exchange_weak(claims, claims + (std::uint64_t(1) << kChunkBits), std::memory_order_acq_rel,
+                                            std::memory_order_acquire))
+            continue;
+        // The claimed chunk is not done, so its loop is still running and its description valid.
+        const int begin = int(next) * m_grain;
+        (*m_body)(begin, std::min(m_count, begin + m_grain));
+        if (m_doneChunks.fetch_add(1, std::memory_order_acq_rel) + 1 == int(chunks)) {
+            // The caller may be asleep; notifying under the lock cannot slip between its check
+            // and its wait.
+            std::lock_guard state(m_stateLock);
+            m_loopDone.notify_one();
+        }
+        claims = m_claims.load(std::memory_order_acquire);
+    }
 }
 
 void KernelScheduler::workerLoop()
 {
     std::uint64_t seenGeneration = 0;
+    auto newLoop = [&] {
+        return m_stopping.load(std::memory_order_acquire) ||
+               generationOf(m_claims.load(std::memory_order_acquire)) != seenGeneration;
+    };
     for (;;) {
-        auto newLoop = [&] {
-            return m_stopping.load(std::memory_order_acquire) ||
-                   m_generation.load(std::memory_order_acquire) != seenGeneration;
-        };
         for (int round = 0; round < kSpinRounds && !newLoop(); ++round)
             relax();
         if (!newLoop()) {
@@ -109,13 +137,7 @@ void KernelScheduler::workerLoop()
         }
         if (m_stopping.load(std::memory_order_acquire))
             return;
-        seenGeneration = m_generation.load(std::memory_order_acquire);
-        runChunks(*m_body, m_count, m_grain, m_nextChunk);
-        if (m_busyWorkers.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            // The caller may be asleep; notifying under the lock cannot slip between its check
-            // and its wait.
-            std::lock_guard state(m_stateLock);
-            m_workersDone.notify_one();
-        }
+        seenGeneration = generationOf(m_claims.load(std::memory_order_acquire));
+        helpWithLoop(seenGeneration);
     }
 }

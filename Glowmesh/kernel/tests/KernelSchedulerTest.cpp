@@ -15,7 +15,8 @@ TEST(KernelScheduler, EveryIndexRunsExactlyOnce)
         unsigned workers;
         int count;
         int grain;
-    } cases[] = {{0, 10, 3}, {0, 1, 1}, {3, 1000, 7}, {3, 2, 1}, {7, 2532, 39}, {7, 5, 100}, {2, 17, 0}};
+    } cases[] = {{0, 10, 3}, {0, 1, 1}, {3, 1000, 7}, {3, 2, 1}, {7, 2532, 39}, {7, 5, 100}, {2, 17, 0},
+                   {3, 1500000, 1}}; // more single-index chunks than a loop can count: larger chunks
     for (const auto& c : cases) {
         KernelScheduler scheduler(c.workers);
         EXPECT_EQ(scheduler.workerCount(), c.workers);

@@ -33,27 +33,26 @@ public:
 
 private:
     void workerLoop();
+    void helpWithLoop(std::uint64_t generation);
 
     std::vector<std::thread> m_workers;
 
     // Held by the thread whose loop currently owns the workers.
     std::mutex m_loopLock;
 
-    // The current loop: written by its caller under m_loopLock before the generation moves on,
-    // read by the workers after they see the new generation.
+    // The current loop: written by its caller under m_loopLock before m_claims announces it,
+    // read by a thread only after it has claimed one of the loop's chunks.
+    std::uint64_t m_generation = 0;
     const Body* m_body = nullptr;
     int m_count = 0;
     int m_grain = 1;
-    // First index not yet claimed by a thread of the current loop.
-    std::atomic<int> m_nextChunk{0};
-    // Workers that have not yet finished their part of the current loop.
-    std::atomic<unsigned> m_busyWorkers{0};
-
-    std::atomic<std::uint64_t> m_generation{0};
+    // Generation, next unclaimed chunk and chunk count of the current loop in one word.
+    std::atomic<std::uint64_t> m_claims{0};
+    std::atomic<int> m_doneChunks{0};
     std::atomic<bool> m_stopping{false};
 
     // Taken only to sleep and to wake sleepers; the conditions themselves are the atomics above.
     std::mutex m_stateLock;
     std::condition_variable m_wakeWorkers;
-    std::condition_variable m_workersDone;
+    std::condition_variable m_loopDone;
 };
