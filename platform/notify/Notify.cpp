@@ -53,10 +53,9 @@ public:
         signal << QString::fromStdString(name);
         if (!bus.send(signal))
             return kNotifyStatusFailed;
-        // A round trip to the bus: messages of one connection are routed in order, so once the
-        // reply is here the signal has been routed and the poster may exit.
-        bus.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                "org.freedesktop.DBus.Peer", "Ping"));
+        // Messages of one connection are routed in order, so once the round trip is back the
+        // signal has been routed and the poster may exit.
+        pingBus(bus);
         return kNotifyStatusOk;
     }
 
@@ -105,8 +104,18 @@ private:
         m_onBus = bus.isConnected()
             && bus.connect(QString(), kNotifyObjectPath, kNotifyInterface, kNotifyMember, this,
                            SLOT(onPosted(QString)));
+        // The match rule goes out without waiting for its answer; the bus handles one
+        // connection's messages in order, so a round trip shows it has been installed.
+        if (m_onBus)
+            pingBus(bus);
         if (!m_onBus)
             qCWarning(lcNotify) << "no session bus; notifications stay inside this process";
+    }
+
+    static void pingBus(QDBusConnection& bus)
+    {
+        bus.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                "org.freedesktop.DBus.Peer", "Ping"));
     }
 
     void deliver(const std::string& name)
