@@ -107,7 +107,8 @@ void countNoBusWarnings(QtMsgType type, const QMessageLogContext&, const QString
 TEST(Notify, WithoutSessionBusDeliveryStaysInProcess)
 {
     // This test case runs in a process of its own; the bus is first asked for below.
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    // An address where no bus listens (an unset one could make the bus library start a bus).
+    qputenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + platform::testing::sandboxPath() + "/no-bus").toUtf8());
     qunsetenv("DBUS_STARTER_ADDRESS");
     const QtMessageHandler previous = qInstallMessageHandler(countNoBusWarnings);
     int calls = 0;
