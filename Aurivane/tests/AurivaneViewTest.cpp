@@ -127,6 +127,25 @@ TEST_F(ViewFixture, PreferencesPostReloadsEveryValueOfTheAppearance)
     EXPECT_DOUBLE_EQ(effect->opacity(), 0.75);
 }
 
+TEST_F(ViewFixture, StoredValuesOfTheWrongTypeReadAsTheirDefaults)
+{
+    showHomeScreen();
+    auto view = makeShownView();
+    ARVUserDefaults& defaults = ARVUserDefaults::standardUserDefaults();
+    defaults.beginUpdates();
+    defaults.setObject(QStringLiteral("fast"), QStringLiteral("lightSpeed"));
+    defaults.setObject(QStringLiteral("12.5"), QStringLiteral("lightFrameLimit"));
+    defaults.setObject(QStringLiteral("inf"), QStringLiteral("lightOpacity"));
+    defaults.setObject(QVariant(QStringList{QStringLiteral("ocean"), QStringLiteral("lemon")}), QStringLiteral("lightPreset"));
+    const auto before = VivraWallpaperSettings::shared().shouldReloadDefaults();
+    defaults.endUpdates();
+    ASSERT_TRUE(waitUntil([&] { return VivraWallpaperSettings::shared().shouldReloadDefaults() == before + 1; }));
+    EXPECT_EQ(view->speed(), 1.0);
+    EXPECT_EQ(view->frameLimit(), 60);
+    EXPECT_EQ(view->opacity(), 1.0);
+    EXPECT_EQ(view->homeColors().size(), colorsOf("appleIntelligence").size());
+}
+
 TEST_F(ViewFixture, PauseHandsTheRendererSpeedZeroAndResumeTheSpeedAsLastLoaded)
 {
     showHomeScreen();
