@@ -83,6 +83,21 @@ TEST(HomeScreenHost, PresetChangeCrossFadesAndLockingShowsTheLockScreenPreset)
     ASSERT_TRUE(waitUntil([&] { return MeanColor::of(host.grabWallpaper()).distanceTo(neon) < 40; }, kFrameTimeout));
 }
 
+TEST(HomeScreenHost, AppearanceSwitchCrossFadesToTheOtherPresets)
+{
+    PreferenceKeys::preset.light.setValue(QStringLiteral("ocean"));
+    PreferenceKeys::preset.dark.setValue(QStringLiteral("sunset"));
+    PreferenceKeys::opacity.dark.setValue(1.0);
+    HomeScreenClient host({QStringLiteral("--unlocked")});
+    ASSERT_TRUE(host.start()) << host.standardError().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return wallpaperViews(host, "home") == 1; }));
+    const MeanColor sunset = MeanColor::ofPreset("sunset");
+    ASSERT_TRUE(waitUntil([&] { return MeanColor::of(host.grabWallpaper()).distanceTo(MeanColor::ofPreset("ocean")) < 40; }, kFrameTimeout));
+
+    ASSERT_EQ(host.call("xy.halcyra.HomeScreen.Control", "SetAppearance", {QStringLiteral("dark")}), QString());
+    ASSERT_TRUE(waitUntil([&] { return MeanColor::of(host.grabWallpaper()).distanceTo(sunset) < 40; }, kFrameTimeout));
+}
+
 TEST(HomeScreenHost, PauseStopsTheMotionAndAStillGradientShufflesOnPause)
 {
     HomeScreenClient host({QStringLiteral("--unlocked")});
