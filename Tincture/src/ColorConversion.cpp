@@ -74,11 +74,12 @@ PathTable buildConversionPaths()
 }
 
 // Built once per process by the thread-safe initialisation of a function-local static; read-only
-// afterwards, so any thread may read it without a lock.
+// afterwards, so any thread may read it without a lock. Never destroyed: a frame still rendering
+// on a worker while the process exits may convert after static destructors have run.
 const PathTable& conversionPaths()
 {
-    static const PathTable kPaths = buildConversionPaths();
-    return kPaths;
+    static const PathTable* const kPaths = new PathTable(buildConversionPaths());
+    return *kPaths;
 }
 
 double linearise(double channel)
