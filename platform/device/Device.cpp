@@ -11,10 +11,11 @@ struct Profile {
     Device device;
 };
 
+// Never destroyed: read by frame-clock workers that may outlive static destruction at exit.
 Profile& profile()
 {
-    static Profile p;
-    return p;
+    static Profile* const p = new Profile;
+    return *p;
 }
 
 } // namespace

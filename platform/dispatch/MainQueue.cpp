@@ -17,10 +17,11 @@ namespace {
 // the application exists.
 class MainQueue {
 public:
+    // Never destroyed: workers of detached serial queues may still post while the process exits.
     static MainQueue& instance()
     {
-        static MainQueue queue;
-        return queue;
+        static MainQueue* const queue = new MainQueue;
+        return *queue;
     }
 
     void post(std::function<void()> fn)
