@@ -53,7 +53,9 @@ private:
         QCoreApplication* app = QCoreApplication::instance();
         if (!app)
             return; // drained once an application exists and someone posts again
-        QMetaObject::invokeMethod(app, [this] { drain(); }, Qt::QueuedConnection);
+        // Captures nothing: the main thread reaches the queue through instance(), whose one-time
+        // initialisation the thread sanitizer sees, not through state handed over by Qt.
+        QMetaObject::invokeMethod(app, [] { instance().drain(); }, Qt::QueuedConnection);
     }
 
     std::mutex m_blocksLock; // guards m_blocks

@@ -72,11 +72,14 @@ const std::string& SerialQueue::label() const
 
 void SerialQueue::async(std::function<void()> block)
 {
+    // The block may hold the last owner of this queue and run before we return, so everything
+    // after the push goes through our own reference to the state, never through this.
+    const std::shared_ptr<State> state = m_state;
     {
-        std::lock_guard guard(m_state->blocksLock);
-        m_state->blocks.push_back(std::move(block));
+        std::lock_guard guard(state->blocksLock);
+        state->blocks.push_back(std::move(block));
     }
-    m_state->blocksChanged.notify_one();
+    state->blocksChanged.notify_one();
 }
 
 void SerialQueue::sync(const std::function<void()>& block)
