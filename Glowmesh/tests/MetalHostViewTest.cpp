@@ -5,6 +5,7 @@
 #include "Glowmesh/MetalLayer.h"
 #include "Glowmesh/MetalLink.h"
 #include "Glowmesh/MetalViewCore.h"
+#include "Glowmesh/MulticolorGradientView.h"
 #include "Glowmesh/UIMetalView.h"
 
 #include <platform/testing/TestSupport.h>
@@ -212,6 +213,13 @@ TEST(MetalHostViewNoDeviceTest, WithoutADeviceTheViewIsEmptyAndNeverTicks)
     clock.tick();
     EXPECT_FALSE(clock.running);
     EXPECT_EQ(view->presentedDrawable(), nullptr);
+
+    // Its layout still marks the gradient for drawing, though nothing can be drawn.
+    auto* gradient = new MulticolorGradientView(&window);
+    gradient->resize(40, 40);
+    gradient->show();
+    EXPECT_TRUE(gradient->needsRender());
+    EXPECT_EQ(gradient->presentedDrawable(), nullptr);
 }
 
 TEST(TickBacklogTest, OneTickQueuedBehindASlowVsyncRunsAndTheOnesBehindItAreSkipped)

@@ -87,10 +87,11 @@ void UIMetalView::vsync()
 void UIMetalView::layoutSubviews()
 {
     updateQualification();
-    if (m_metalLink) {
+    if (m_metalLink)
         m_metalLink->updateDrawableSize(QRectF(QPointF(0, 0), QSizeF(size())));
-        m_core->layoutSublayers();
-    }
+    // The view's own layout runs with or without a device: it marks the gradient and runs the
+    // animated update even when nothing can be drawn.
+    m_core->layoutSublayers();
 }
 
 void UIMetalView::resizeEvent(QResizeEvent* event)
