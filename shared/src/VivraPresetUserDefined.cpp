@@ -46,6 +46,19 @@ QCollator standardCollator()
     return collator;
 }
 
+// The file browser's order never calls two different strings equal, but the collator does
+// ("a" and "A", "2" and "02"). Left at that, the order of such names would follow the order the
+// file system lists them in, and with it which file keeps a clashing id. Ties of different
+// strings are broken case-sensitively, by UTF-16 code units, which call only identical strings
+// equal; so the stable title sort keeps the load order only for identical titles.
+int standardCompare(const QCollator& collator, const QString& a, const QString& b)
+{
+    const int byCollator = collator.compare(a, b);
+    if (byCollator != 0)
+        return byCollator;
+    return QString::compare(a, b, Qt::CaseSensitive);
+}
+
 QString presetsFolder()
 {
     return presetsDirectoryURL().toLocalFile();
@@ -170,7 +183,8 @@ void loadUserPresets()
     QDir folder(presetsFolder());
     // Hidden names are not listed; subfolders are not entered.
     QStringList names = folder.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
-    std::sort(names.begin(), names.end(), [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    std::sort(names.begin(), names.end(),
+              [&](const QString& a, const QString& b) { return standardCompare(collator, a, b) < 0; });
 
     LoadedPresets result;
     QSet<QString> idsInUse;
@@ -209,7 +223,7 @@ void loadUserPresets()
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return collator.compare(result.presets[a].m_title, result.presets[b].m_title) < 0;
+        return standardCompare(collator, result.presets[a].m_title, result.presets[b].m_title) < 0;
     });
     LoadedPresets sorted;
     sorted.presets.reserve(order.size());

@@ -104,6 +104,42 @@ TEST_F(PresetFiles, ClashingIdsTakeTheFileNameOrAreLeftOut)
     EXPECT_EQ(loadedTitles(), (QStringList{"0", "1", "3"}));
 }
 
+TEST_F(PresetFiles, NamesAndTitlesThatDifferOnlyInCaseOrLeadingZerosHaveOneOrder)
+{
+    // The collator calls each pair equal; the order must not come from the order the folder lists
+    // them in, nor, for titles, from the order the files load in.
+    struct Case { const char* first; const char* second; };
+    for (const Case& c : {Case{"A", "a"}, Case{"file02", "file2"}, Case{"P 02", "p 2"}}) {
+        const QString first = QString::fromLatin1(c.first);
+        const QString second = QString::fromLatin1(c.second);
+        const QString clashId = QStringLiteral("x-") + second.toLower().replace(u' ', u'-');
+        for (bool firstWrittenFirst : {true, false}) {
+            SCOPED_TRACE(std::string(c.first) + " / " + c.second + (firstWrittenFirst ? ", in order" : ", reversed"));
+            ASSERT_TRUE(folder.removeRecursively());
+            ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+            // Two files that clash on their id and two whose titles differ only so, named so that
+            // the one with the later title loads first.
+            const QList<std::pair<QString, QByteArray>> files{
+                {first + QStringLiteral(".plist"), plist("x", "clash " + first)},
+                {second + QStringLiteral(".plist"), plist("x", "clash " + second)},
+                {QStringLiteral("t1.plist"), plist("t1", second)},
+                {QStringLiteral("t2.plist"), plist("t2", first)},
+            };
+            for (qsizetype i = 0; i < files.size(); ++i) {
+                const auto& [name, content] = files[firstWrittenFirst ? i : files.size() - 1 - i];
+                write(name, content);
+            }
+            loadUserPresets();
+            ASSERT_TRUE(VivraPresetUserDefined::fromRawValue("x"));
+            EXPECT_EQ(VivraPresetUserDefined::fromRawValue("x")->title(), "clash " + first);
+            ASSERT_TRUE(VivraPresetUserDefined::fromRawValue(clashId));
+            EXPECT_EQ(VivraPresetUserDefined::fromRawValue(clashId)->title(), "clash " + second);
+            const QStringList ids = loadedIds();
+            EXPECT_LT(ids.indexOf("t2"), ids.indexOf("t1"));
+        }
+    }
+}
+
 TEST_F(PresetFiles, FilesLoadInNameOrderAndSortByTitleStably)
 {
     // Equal titles keep the file order; names and titles compare numbers as numbers, ignore case.

@@ -72,9 +72,10 @@ QUrl presetsDirectoryURL();
 
 // Reads every "*.plist" of the presets folder into the loaded list (VivraPresetUserDefined::
 // allCases). Files are taken in the order of their names (numbers compared as numbers, case
-// ignored, current locale); an id already taken by an earlier file becomes "<id>-<file name in
+// ignored, current locale; names equal that way but not identical, such as "a" and "A" or "2" and
+// "02", in case-sensitive order); an id already taken by an earlier file becomes "<id>-<file name in
 // lower case, white space as '-'>", and the file is left out when that is taken too. The list is
-// sorted by title the same way, keeping that order for equal titles. Hidden files, other
+// sorted by title the same way, keeping that order for identical titles. Hidden files, other
 // extensions, unreadable or malformed files and ids that are not plain file names are left out.
 // Reports nothing. Main thread only.
 void loadUserPresets();
