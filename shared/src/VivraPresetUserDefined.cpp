@@ -197,6 +197,8 @@ void loadUserPresets()
         if (!file.open(QIODevice::ReadOnly))
             continue;
         std::optional<VivraPresetUserDefined> preset = VivraPresetUserDefined::decode(file.readAll());
+        // The id names the file that saves and deletes touch; one that could point outside the
+        // presets folder (a "/" or "..") is never taken into the list.
         if (!preset || !VivraPresetUserDefined::isPlainPresetId(preset->m_id))
             continue;
         if (!idsInUse.contains(preset->m_id)) {
@@ -237,6 +239,8 @@ void loadUserPresets()
 
 void deleteUserPresets(const QSet<QString>& titles)
 {
+    // Through the file each preset came from, not "<id>.plist": an id changed on load by a clash
+    // may be the name of another preset's file, which would be removed in its place.
     const LoadedPresets& list = loaded();
     for (std::size_t i = 0; i < list.presets.size(); ++i) {
         if (titles.contains(list.presets[i].title()))
@@ -248,6 +252,8 @@ void deleteUserPresetFile(const QString& name)
 {
     if (!VivraPresetUserDefined::isPlainPresetId(name))
         throw PresetFileError(QStringLiteral("the preset name \"%1\" cannot name a file").arg(name).toStdString());
+    // As above: a loaded preset goes through its own file, so an id changed on load never removes
+    // the file of another preset.
     const LoadedPresets& list = loaded();
     for (std::size_t i = 0; i < list.presets.size(); ++i) {
         if (list.presets[i].id() == name) {

@@ -81,11 +81,12 @@ QUrl presetsDirectoryURL();
 void loadUserPresets();
 
 // Removes the file of every loaded preset whose title is in titles, in list order; the first
-// failure stops and is thrown (earlier removals stay). The loaded list is not changed. A preset
-// whose id was changed on load is removed through the file it was loaded from. Main thread only.
+// failure stops and is thrown (earlier removals stay). The loaded list is not changed. Each preset
+// is removed through the file it was loaded from, not "<id>.plist": an id changed on load may name
+// another preset's file. Main thread only.
 void deleteUserPresets(const QSet<QString>& titles);
 
 // Removes "<name>.plist"; when a loaded preset with this id came from a file of another name,
-// that file. Throws PresetFileError, also for a name that is not a plain file name. Main thread
+// that file instead, so that an id changed on load never removes another preset's file. Throws PresetFileError, also for a name that is not a plain file name. Main thread
 // only.
 void deleteUserPresetFile(const QString& name);
