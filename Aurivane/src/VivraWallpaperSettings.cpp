@@ -28,6 +28,9 @@ VivraWallpaperSettings& VivraWallpaperSettings::shared()
     return *instance;
 }
 
+// isPaused follows the decisions through the throttle on the main loop: the last decision of a
+// turn passes once the loop turns, never inside a setter, so the flags the hook layer sets
+// together give one decision and not a passing one that the renderer would act on.
 VivraWallpaperSettings::VivraWallpaperSettings(std::unique_ptr<platform::ThrottleTimer> pauseTimer)
     : m_isPausedSubject(kPauseThrottleInterval, [this](const bool& paused) { setIsPaused(paused); }, std::move(pauseTimer))
 {

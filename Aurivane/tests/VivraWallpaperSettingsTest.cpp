@@ -224,7 +224,11 @@ TEST_F(SettingsFixture, BurstWithinTheIntervalEndsInTheLastDecision)
     std::vector<bool> announced;
     QObject::connect(settings.get(), &VivraWallpaperSettings::isPausedChanged, [&](bool paused) { announced.push_back(paused); });
 
-    settings->setIsHomeScreenVisible(true); // runs: passes at once
+    settings->setIsHomeScreenVisible(true); // runs: passes when the loop turns
+    EXPECT_TRUE(announced.empty());
+    ASSERT_TRUE(ManualThrottleTimer::fire(timer));
+    EXPECT_EQ(announced, std::vector<bool>{false});
+
     settings->setIsScreenOn(false);         // pauses
     settings->setIsScreenOn(true);          // runs
     settings->setIsInCallServiceVisible(true); // pauses: the last word
@@ -252,7 +256,30 @@ TEST_F(SettingsFixture, SettingAFlagToItsValueSendsTheSameDecisionAgain)
     QObject::connect(settings.get(), &VivraWallpaperSettings::isInLockScreenChanged, [&] { ++lockAnnouncements; });
     settings->setIsHomeScreenVisible(true);
     EXPECT_EQ(lockAnnouncements, 1);
+    ASSERT_TRUE(ManualThrottleTimer::fire(timer));
     EXPECT_EQ(pausedAnnouncements, 1);
+    EXPECT_FALSE(settings->isPaused());
+}
+
+TEST_F(SettingsFixture, FlagsSetInOneTurnAfterAQuietIntervalGiveOneDecision)
+{
+    // As the hook layer does when the host starts: screen on, then the lock screen, then the home
+    // screen, all in one turn of the loop. The first of them alone would pause.
+    PreferenceKeys::displayMode.setValue(120.0);
+    settings->setIsScreenOn(false);
+    drain(timer);
+    ASSERT_TRUE(settings->isPaused());
+    std::vector<bool> announced;
+    QObject::connect(settings.get(), &VivraWallpaperSettings::isPausedChanged, [&](bool paused) { announced.push_back(paused); });
+
+    settings->setIsScreenOn(true);
+    settings->setIsLockScreenVisible(true);
+    settings->setIsHomeScreenVisible(true);
+    EXPECT_TRUE(announced.empty());
+    EXPECT_TRUE(settings->isPaused());
+
+    drain(timer);
+    EXPECT_EQ(announced, std::vector<bool>{false});
     EXPECT_FALSE(settings->isPaused());
 }
 

@@ -16,8 +16,8 @@ namespace platform {
 class ThrottleTimer {
 public:
     virtual ~ThrottleTimer() = default;
-    // Arms the timer; a later start replaces an armed one. onTimeout runs on the thread that
-    // owns the throttle.
+    // Arms the timer; a later start replaces an armed one. A zero interval ends as soon as the
+    // event loop turns, never inside start. onTimeout runs on the thread that owns the throttle.
     virtual void start(std::chrono::milliseconds interval, std::function<void()> onTimeout) = 0;
     virtual void stop() = 0;
 };
@@ -35,10 +35,13 @@ private:
     std::function<void()> m_onTimeout;
 };
 
-// Throttle-latest: a value that arrives after a quiet interval passes at once and opens an
-// interval; values that arrive within it are held, and only the latest of them passes when the
-// interval ends, which opens the next interval. An interval that ends with nothing held lets the
-// throttle fall quiet again. Not thread-safe: send from the thread the timer runs on.
+// Throttle-latest: a value that arrives after a quiet interval is held and passes as soon as the
+// event loop turns (a zero-length wait), as the latest value sent by then; that delivery opens an
+// interval. Values that arrive within the interval are held, and only the latest of them passes
+// when the interval ends, which opens the next interval. An interval that ends with nothing held
+// lets the throttle fall quiet again. Nothing is ever delivered inside send(): several values sent
+// in one turn of the loop, even after a quiet interval, end in one delivery of the last of them.
+// Not thread-safe: send from the thread the timer runs on.
 template <typename T>
 class Throttle {
 public:
@@ -57,38 +60,35 @@ public:
 
     void send(const T& value)
     {
-        if (m_intervalOpen) {
-            m_held = value;
+        m_held = value;
+        if (m_timerArmed)
             return;
-        }
-        deliverAndOpenInterval(value);
+        // Quiet until now: wait for the rest of this turn, so that its later values replace this one.
+        m_timerArmed = true;
+        m_timer->start(std::chrono::milliseconds(0), [this] { timerEnded(); });
     }
 
     bool isHolding() const { return m_held.has_value(); }
 
 private:
-    void deliverAndOpenInterval(const T& value)
+    // Ends the wait after a quiet interval as well as a full interval.
+    void timerEnded()
     {
-        m_intervalOpen = true;
-        m_timer->start(m_interval, [this] { intervalEnded(); });
-        // The receiver may send again; the interval is already open, so that value is held.
-        m_receiver(value);
-    }
-
-    void intervalEnded()
-    {
-        m_intervalOpen = false;
+        m_timerArmed = false;
         if (!m_held)
             return;
         T value = std::move(*m_held);
         m_held.reset();
-        deliverAndOpenInterval(value);
+        m_timerArmed = true;
+        m_timer->start(m_interval, [this] { timerEnded(); });
+        // The receiver may send again; the interval is already open, so that value is held.
+        m_receiver(value);
     }
 
     std::chrono::milliseconds m_interval;
     Receiver m_receiver;
     std::unique_ptr<ThrottleTimer> m_timer;
-    bool m_intervalOpen = false;
+    bool m_timerArmed = false;
     std::optional<T> m_held;
 };
 
