@@ -202,14 +202,25 @@ TEST(HomeScreenHost, RelaunchRestartsReadsTheNewValuesAndOpensTheTargetUrl)
     ASSERT_TRUE(host.start()) << host.standardError().toStdString();
     ASSERT_TRUE(waitUntil([&] { return wallpaperViews(host, "lock") == 1; }));
 
-    // A target that is not an absolute URL is refused and nothing restarts.
-    EXPECT_EQ(host.call("xy.halcyra.HomeScreen.Relaunch", "Relaunch", {QStringLiteral("test"), 0u, QStringLiteral("not a url")}),
-              QStringLiteral("xy.halcyra.HomeScreen.Error.InvalidUrl"));
-    EXPECT_EQ(wallpaperViews(host, "lock"), 1);
-
     PreferenceKeys::isEnabled.setValue(false); // takes effect with the restart only
     spinEventLoop(std::chrono::milliseconds(200));
     EXPECT_EQ(wallpaperViews(host, "lock"), 1);
+
+    // A target that is not an absolute URL is dropped; the home screen restarts all the same,
+    // as the caller ends itself and relies on that.
+    ASSERT_EQ(host.call("xy.halcyra.HomeScreen.Relaunch", "Relaunch", {QStringLiteral("test"), 0u, QStringLiteral("not a url")}),
+              QString());
+    ASSERT_TRUE(waitUntil([&] {
+        const QVariantMap state = host.state();
+        return state.contains(QStringLiteral("pid")) && state.value(QStringLiteral("lockScreenWallpaperViews")).toInt() == 0;
+    }, std::chrono::seconds(20)))
+        << host.standardError().toStdString();
+    EXPECT_EQ(host.state().value(QStringLiteral("pid")).toLongLong(), host.processId());
+    EXPECT_TRUE(host.standardError().contains(
+        QStringLiteral("homescreen: the target URL \"not a url\" is not an absolute URL; it is not opened")));
+    // A target is opened from the restarted process's first turn, before it answers the bus.
+    EXPECT_EQ(host.state().value(QStringLiteral("openedUrls")).toStringList(), QStringList());
+    EXPECT_FALSE(host.standardError().contains(QStringLiteral("homescreen: opening")));
 
     const QString target = QStringLiteral("glowmesh://navigate/more");
     ASSERT_EQ(host.call("xy.halcyra.HomeScreen.Relaunch", "Relaunch", {QStringLiteral("test"), 0u, target}), QString());

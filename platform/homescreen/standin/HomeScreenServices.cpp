@@ -86,22 +86,26 @@ void HomeScreenServices::openTargetUrl(const QString& url)
 void HomeScreenServices::relaunch(const QString& reason, uint options, const QString& targetUrl)
 {
     Q_UNUSED(options);
-    if (!targetUrl.isEmpty()) {
-        const QUrl url(targetUrl, QUrl::StrictMode);
+    // The caller ends itself once this returns and relies on the restart, so a bad target costs
+    // only the target: it is dropped, never opened, and the home screen restarts all the same.
+    QString target = targetUrl;
+    if (!target.isEmpty()) {
+        const QUrl url(target, QUrl::StrictMode);
         if (!url.isValid() || url.scheme().isEmpty()) {
-            fail(QStringLiteral("InvalidUrl"), QStringLiteral("The target URL \"%1\" is not an absolute URL.").arg(targetUrl));
-            return;
+            std::fprintf(stderr, "homescreen: the target URL \"%s\" is not an absolute URL; it is not opened\n",
+                         qPrintable(target));
+            target.clear();
         }
     }
     std::fprintf(stderr, "homescreen: relaunching (%s)\n", qPrintable(reason));
     // Answer first, then restart from the event loop: the caller's reply must leave before the
     // process image is replaced.
-    QTimer::singleShot(0, this, [this, targetUrl] {
+    QTimer::singleShot(0, this, [this, target] {
         QDBusConnection bus = QDBusConnection::sessionBus();
         // A blocking call to the bus: once it returns, every reply queued before it was written,
         // and the name is free for the new process.
         bus.interface()->unregisterService(QString::fromLatin1(platform::homescreen::kServiceName));
-        const QString error = m_parts.relauncher.relaunch(targetUrl);
+        const QString error = m_parts.relauncher.relaunch(target);
         std::fprintf(stderr, "homescreen: relaunch failed: %s\n", qPrintable(error));
         bus.registerService(QString::fromLatin1(platform::homescreen::kServiceName));
     });
