@@ -8,7 +8,7 @@ inline constexpr const char* kServiceName = "xy.halcyra.HomeScreen";
 inline constexpr const char* kObjectPath = "/xy/halcyra/HomeScreen";
 
 // Relaunch(s reason, u options, s targetUrl): restarts the home screen, then opens targetUrl
-// (empty: none). Returns nothing.
+// (empty: none; a target that is not an absolute URL is dropped). Returns nothing.
 inline constexpr const char* kRelaunchInterface = "xy.halcyra.HomeScreen.Relaunch";
 inline constexpr const char* kRelaunchMethod = "Relaunch";
 
