@@ -1,12 +1,12 @@
 #include "ViewTestSupport.h"
 
+#include "AnimatedMulticolorGradientViewRepresentable_p.h"
 #include "Glowmesh/AnimatedMulticolorGradientView.h"
-#include "Glowmesh/AnimatedMulticolorGradientViewRepresentable.h"
-#include "Glowmesh/MulticolorGradient.h"
-#include "Glowmesh/MulticolorGradientViewRepresentable.h"
 #include "Glowmesh/TinctureBridge.h"
 #include "Glowmesh/VivraColors.h"
 #include "Glowmesh/VivraView.h"
+#include "MulticolorGradientViewRepresentable_p.h"
+#include "MulticolorGradient_p.h"
 
 #include <GlowmeshKernel/BlendColors.h>
 #include <platform/Binding.h>

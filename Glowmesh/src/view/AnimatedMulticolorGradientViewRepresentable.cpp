@@ -1,4 +1,4 @@
-#include "Glowmesh/AnimatedMulticolorGradientViewRepresentable.h"
+#include "AnimatedMulticolorGradientViewRepresentable_p.h"
 
 #include "Glowmesh/AnimatedMulticolorGradientView.h"
 

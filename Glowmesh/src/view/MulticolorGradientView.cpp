@@ -1,9 +1,9 @@
 #include "Glowmesh/MulticolorGradientView.h"
 
-#include "Glowmesh/MetalDrawable.h"
 #include "Glowmesh/MetalLayer.h"
 #include "Glowmesh/MetalLink.h"
-#include "Glowmesh/MetalTexture.h"
+#include "MetalDrawable_p.h"
+#include "MetalTexture_p.h"
 #include "MulticolorGradientCore_p.h"
 
 #include <GlowmeshKernel/BlendColors.h>

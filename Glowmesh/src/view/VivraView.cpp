@@ -1,7 +1,7 @@
 #include "Glowmesh/VivraView.h"
 
+#include "AnimatedMulticolorGradientViewRepresentable_p.h"
 #include "Glowmesh/AnimatedMulticolorGradientView.h"
-#include "Glowmesh/AnimatedMulticolorGradientViewRepresentable.h"
 #include "Glowmesh/TinctureBridge.h"
 #include "Glowmesh/VivraColors.h"
 
