@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 
 namespace {
 
@@ -59,14 +58,8 @@ void AnimatedMulticolorGradientCore::alteringSpeckleByIteratingValues(const std:
 
 Recoil2D::Vec2D AnimatedMulticolorGradientCore::randomPoint()
 {
-    // Uniform over [0, 1] with both ends reachable: k in 0...2^53, exact by rejection.
-    constexpr std::uint64_t steps = std::uint64_t(1) << 53;
-    const auto unit = [] {
-        const std::uint64_t k = platform::RandomSource::uniformInclusive(steps);
-        return k == steps ? 1.0 : double(k) * 0x1p-53;
-    };
-    const double x = unit();
-    const double y = unit();
+    const double x = platform::RandomSource::uniformReal(0, 1);
+    const double y = platform::RandomSource::uniformReal(0, 1);
     return {x, y};
 }
 
