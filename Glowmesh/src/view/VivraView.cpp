@@ -68,12 +68,8 @@ VivraView::~VivraView() = default;
 AnimatedMulticolorGradientViewRepresentable VivraView::body() const
 {
     // The colours are bridged afresh on every read: a preset's colours may differ per read.
-    auto tinctures = Binding<std::vector<Tincture>>::readOnly([color = m_color] {
-        std::vector<Tincture> result;
-        for (const platform::PlatformColor& c : color.get())
-            result.push_back(tinctureFromPlatformColor(c, Tincture::Space::rgb));
-        return result;
-    });
+    auto tinctures = Binding<std::vector<Tincture>>::readOnly(
+        [color = m_color] { return tincturesFromPlatformColors(color.get(), Tincture::Space::rgb); });
     return AnimatedMulticolorGradientViewRepresentable(std::move(tinctures), m_speed, m_bias, m_noise, m_transitionSpeed,
                                                        m_frameLimit, m_renderScale, m_pauseRender, m_repeats);
 }
