@@ -73,6 +73,7 @@ TEST(TextScan, DecimalScan)
         {"1,5", 0, 1.0, 1},
         {"1e999", 0, std::nullopt, 0},
         {"-1e999", 0, std::nullopt, 0},
+        {"1e-999", 0, std::nullopt, 0},
         {".", 0, std::nullopt, 0},
         {"+", 0, std::nullopt, 0},
         {"-.e1", 0, std::nullopt, 0},

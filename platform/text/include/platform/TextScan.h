@@ -15,7 +15,7 @@ namespace platform {
 std::optional<std::uint64_t> scanHexLongLong(QStringView text, qsizetype& pos);
 
 // An optional sign, digits with an optional fraction (at least one digit in all), then an optional
-// exponent. A value too large for a double (e.g. "1e999") gives no number.
+// exponent. A value out of a double's range (e.g. "1e999" or "1e-999") gives no number.
 std::optional<double> scanDouble(QStringView text, qsizetype& pos);
 
 } // namespace platform
