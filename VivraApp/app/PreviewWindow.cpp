@@ -15,16 +15,18 @@ PreviewWindow::PreviewWindow(ViewModel& model, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
 
     ViewModel* source = &model;
-    using ColorList = VivraView::ColorList;
-    auto* view = new VivraView(
-        VivraView::Binding<ColorList>::readOnly([source] { return source->homeDisplayColors(); }),
-        VivraView::Binding<double>::readOnly([source] { return source->speed(); }),
-        VivraView::Binding<double>::readOnly([source] { return source->bias(); }),
-        VivraView::Binding<double>::readOnly([source] { return source->noise(); }),
-        VivraView::Binding<double>::readOnly([source] { return source->duration(); }),
-        VivraView::Binding<int>::readOnly([source] { return source->frameLimit(); }),
-        VivraView::Binding<double>::readOnly([source] { return source->renderScale(); }),
-        VivraView::Binding<bool>::constant(false), true, this);
+    auto* view = new VivraView(VivraView::Binding<AnimatedGradientInputs>::readOnly([source] {
+        AnimatedGradientInputs inputs;
+        inputs.colors = source->homeDisplayColors();
+        inputs.speed = source->speed();
+        inputs.bias = source->bias();
+        inputs.noise = source->noise();
+        inputs.transitionSpeed = source->duration();
+        inputs.frameLimit = source->frameLimit();
+        inputs.renderScale = source->renderScale();
+        inputs.repeats = true;
+        return inputs;
+    }), this);
     layout->addWidget(view);
     model.setBackgroundView(view);
 
