@@ -1,5 +1,6 @@
 #include "shared/ARVUtils.h"
 
+#include "platform/Application.h"
 #include "platform/Device.h"
 #include "platform/HomeScreenService.h"
 #include "platform/MainQueue.h"
@@ -80,6 +81,8 @@ void ARVUtils::suspend()
 {
     g_suspendRequests.fetch_add(1, std::memory_order_relaxed);
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        // Following the windows from before they go, so the move to the background is seen.
+        platform::Application::instance();
         const auto windows = QGuiApplication::topLevelWindows();
         for (QWindow* window : windows) {
             if (window->isVisible())
