@@ -35,16 +35,15 @@ UIMetalView::UIMetalView(std::shared_ptr<MetalViewCore> core, QWidget* parent)
     m_metalLink->metalLayer().setPresentationHandler(
         [this](const std::shared_ptr<MetalDrawable>& drawable) { displayDrawable(drawable); });
     // The tick holds the core weakly and keeps it alive for one vsync(); it never touches this
-    // widget, which the main thread may destroy at any time. Ticks run one at a time on the
-    // link's queue, so the backlog state needs no lock.
-    m_metalLink->setOnSynchronizationUpdate([weakCore = std::weak_ptr<MetalViewCore>(m_core), backlog = TickBacklog()]() mutable {
+    // widget, which the main thread may destroy at any time.
+    m_metalLink->setOnSynchronizationUpdate([weakCore = std::weak_ptr<MetalViewCore>(m_core)] {
         const std::shared_ptr<MetalViewCore> core = weakCore.lock();
         if (!core || !core->qualifiedForUpdate())
             return;
-        if (!backlog.admit(TickBacklog::Clock::now()))
+        const std::shared_ptr<MetalLink> link = core->metalLink();
+        if (!link || !TickBacklog::admits(link->pendingTicks()))
             return;
         core->vsync();
-        backlog.finished(TickBacklog::Clock::now());
     });
 }
 
