@@ -11,6 +11,7 @@
 #include <platform/testing/TestSupport.h>
 
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -170,6 +171,61 @@ TEST_F(MetalHostViewTest, UnqualifiedViewsGetNoVsyncAndResumeWhenRestored)
         EXPECT_TRUE(m_view->qualifiedForUpdate());
         EXPECT_EQ(vsyncsOfOneTick(), 1);
     }
+}
+
+// Qt sends no hide event to a view that is already invisible, and none at all for a minimised
+// window, so the view has to hear about the widgets around it.
+TEST_F(MetalHostViewTest, AViewInAHiddenOrMinimisedWindowOrContainerGetsNoVsync)
+{
+    auto* container = new QWidget(&m_window);
+    container->setGeometry(0, 0, 300, 200);
+    container->show();
+    m_view->setParent(container);
+    m_view->show();
+    const auto settled = [&](bool qualified) {
+        return waitUntil([&] { return m_view->qualifiedForUpdate() == qualified; }, std::chrono::seconds(5));
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> disqualify;
+        std::function<void()> restore;
+    };
+    const Case cases[] = {
+        {"container hidden", [&] { container->hide(); }, [&] { container->show(); }},
+        {"window hidden after the container",
+         [&] {
+             container->hide();
+             m_window.hide();
+             container->show(); // still inside a hidden window
+         },
+         [&] { m_window.show(); }},
+        {"window minimised", [&] { m_window.showMinimized(); }, [&] { m_window.showNormal(); }},
+        {"window minimised through its QWindow", [&] { m_window.windowHandle()->showMinimized(); },
+         [&] { m_window.windowHandle()->showNormal(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(settled(true));
+        ASSERT_EQ(vsyncsOfOneTick(), 1);
+        c.disqualify();
+        EXPECT_TRUE(settled(false));
+        EXPECT_EQ(vsyncsOfOneTick(), 0);
+        c.restore();
+        EXPECT_TRUE(settled(true));
+        EXPECT_EQ(vsyncsOfOneTick(), 1);
+    }
+}
+
+TEST_F(MetalHostViewTest, AViewNobodyGaveAGeometryHasAZeroFrameAndGetsNoVsync)
+{
+    auto* unsized = new CountingView(&m_window);
+    unsized->show();
+    EXPECT_EQ(unsized->size(), QSize(0, 0));
+    EXPECT_FALSE(unsized->qualifiedForUpdate());
+    m_clock.tick();
+    drainTicks(*unsized->metalLink());
+    EXPECT_EQ(unsized->vsyncs(), 0);
+    EXPECT_TRUE(unsized->metalLink()->metalLayer().frame().isEmpty());
 }
 
 TEST_F(MetalHostViewTest, DestroyingTheViewEndsItsSubscriptionAndTheClockStopsAfterOneMoreTick)
