@@ -28,10 +28,13 @@ bool find(void* library, const char* name, Function* out)
 
 } // namespace
 
-// The dynamic loader runs this when the host loads the library.
+// The dynamic loader runs this when the host loads the library, before the static objects of this
+// library may exist (the loader's order within a library is not ours to rely on). So it only asks
+// the host, through a registry that is built on first use, to start the hook layer once it is
+// ready; the start reads the device and the preference table then.
 __attribute__((constructor)) static void aurivaneLoaded()
 {
-    AurivaneHooks::install();
+    platform::HostPluginRegistry::instance().onHostReady(&AurivaneHooks::install);
 }
 
 AurivaneHooks::Process AurivaneHooks::processOf(const std::string& bundleIdentifier)
@@ -65,9 +68,9 @@ void AurivaneHooks::install()
     static AurivaneHooks* hooks = new AurivaneHooks(VivraWallpaperSettings::displaysInLockScreen(displayMode),
                                                     VivraWallpaperSettings::displaysInHomeScreen(displayMode));
     auto& registry = platform::HostPluginRegistry::instance();
-    registry.onHostReady([] { hooks->hostReady(); });
     registry.onStateChanged([](platform::HostState state, bool active) { hooks->stateChanged(state, active); });
     registry.onAppearanceChanged([](platform::Appearance appearance) { hooks->appearanceChanged(appearance); });
+    registry.onHostReady([] { hooks->hostReady(); });
 }
 
 AurivaneHooks::AurivaneHooks(bool showInLockScreen, bool showInHomeScreen)
