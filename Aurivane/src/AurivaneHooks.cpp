@@ -4,6 +4,7 @@
 #include "Aurivane/AurivaneRootController.h"
 #include "Aurivane/AurivaneView.h"
 #include "Aurivane/VivraWallpaperSettings.h"
+#include "WallpaperMirror.h"
 
 #include "shared/PreferenceKeys.h"
 
@@ -160,13 +161,30 @@ void AurivaneHooks::placeWallpaper()
     auto& registry = platform::HostPluginRegistry::instance();
     const platform::WallpaperContainers containers = registry.wallpaperContainers();
     QWidget* target = nullptr;
-    if (m_showInLockScreen && registry.isActive(platform::HostState::lockScreen))
+    const bool inLockScreen = m_showInLockScreen && registry.isActive(platform::HostState::lockScreen);
+    const bool inHomeScreen = m_showInHomeScreen && registry.isActive(platform::HostState::homeScreen);
+    if (inLockScreen)
         target = containers.lockScreen;
-    else if (m_showInHomeScreen && registry.isActive(platform::HostState::homeScreen))
+    else if (inHomeScreen)
         target = containers.homeScreen;
-    if (!target || target == m_rootController->parentWidget())
+    if (target && target != m_rootController->parentWidget()) {
+        m_rootController->setParent(target);
+        m_rootController->setGeometry(target->rect());
+        m_rootController->show();
+    }
+    mirrorWallpaper(inLockScreen && inHomeScreen ? containers.homeScreen : nullptr);
+}
+
+void AurivaneHooks::mirrorWallpaper(QWidget* container)
+{
+    // While both screens show (the lock screen slides over the home screen), the home screen's
+    // part must show the wallpaper too, not the host's static image behind it.
+    if (m_mirror && m_mirror->parentWidget() == container)
         return;
-    m_rootController->setParent(target);
-    m_rootController->setGeometry(target->rect());
-    m_rootController->show();
+    delete m_mirror.data();
+    if (!container)
+        return;
+    m_mirror = new WallpaperMirror(m_rootController, container);
+    m_mirror->setGeometry(container->rect());
+    m_mirror->show();
 }

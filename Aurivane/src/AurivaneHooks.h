@@ -42,10 +42,13 @@ private:
     void stateChanged(platform::HostState state, bool active);
     void appearanceChanged(platform::Appearance appearance);
     void placeWallpaper();
+    // Shows the wallpaper in container as well (none: nowhere else).
+    void mirrorWallpaper(QWidget* container);
 
     const bool m_showInLockScreen;
     const bool m_showInHomeScreen;
     Runtime m_runtime;
     void* m_settings = nullptr;
     QPointer<QWidget> m_rootController; // held for the life of the process
+    QPointer<QWidget> m_mirror;         // child of the container it shows in
 };
