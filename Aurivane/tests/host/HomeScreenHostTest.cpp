@@ -3,8 +3,10 @@
 #include "HomeScreenClient.h"
 
 #include "shared/ARVUserDefaults.h"
+#include "shared/ARVUtils.h"
 #include "shared/PreferenceKeys.h"
 
+#include <platform/ProcessTable.h>
 #include <platform/testing/TestSupport.h>
 
 #include <QBuffer>
@@ -277,6 +279,41 @@ TEST(HomeScreenHost, RelaunchRestartsReadsTheNewValuesAndOpensTheTargetUrl)
     EXPECT_EQ(state.value(QStringLiteral("pid")).toLongLong(), host.processId()); // restarted in place
     EXPECT_EQ(wallpaperViews(host, "lock"), 0);
     EXPECT_TRUE(waitUntil([&] { return host.standardError().contains(QStringLiteral("homescreen: opening glowmesh://navigate/more")); }));
+}
+
+// The settings application stops the CarPlay screen by its program path when it restarts the home
+// screen; the screen comes back as the platform's service manager brings it back, and reads the
+// switch anew.
+TEST(HomeScreenHost, ARestartStopsTheCarPlayScreenWhichComesBackWithTheNewSwitch)
+{
+    PreferenceKeys::isCarPlayEnabled.setValue(false);
+    HomeScreenClient host({QStringLiteral("--mode"), QStringLiteral("carplay")});
+    ASSERT_TRUE(host.start()) << host.standardError().toStdString();
+    const qint64 firstScreen = host.state().value(QStringLiteral("pid")).toLongLong();
+    const auto path = platform::ProcessTable::executablePath(pid_t(firstScreen));
+    ASSERT_TRUE(path.has_value());
+    EXPECT_TRUE(QString::fromStdString(*path).endsWith(QString::fromLatin1(ARVUtils::kCarPlayWallpaperPathSuffix)))
+        << *path;
+    EXPECT_EQ(wallpaperViews(host, "home"), 0);
+
+    PreferenceKeys::isCarPlayEnabled.setValue(true);
+    int terminations = 0;
+    ARVUtils::setTerminateHandler([&] { ++terminations; });
+    ARVUtils::performClearExit();
+    EXPECT_TRUE(waitUntil([&] { return terminations == 1; }, std::chrono::seconds(20)));
+    ARVUtils::setTerminateHandler(nullptr);
+
+    ASSERT_TRUE(waitUntil([&] {
+        const QVariantMap state = host.state();
+        const qint64 screen = state.value(QStringLiteral("pid")).toLongLong();
+        return screen != 0 && screen != firstScreen && state.value(QStringLiteral("homeScreenWallpaperViews")).toInt() == 1;
+    }, std::chrono::seconds(30)))
+        << host.standardError().toStdString();
+    EXPECT_EQ(::kill(pid_t(firstScreen), 0), -1); // the first screen is gone
+    EXPECT_TRUE(host.standardError().contains(QStringLiteral("the CarPlay screen ended by signal 15; starting it again")));
+
+    // Quitting the screen ends the keeper as well.
+    ASSERT_EQ(host.call("xy.halcyra.HomeScreen.Control", "Quit"), QString());
 }
 
 TEST(HomeScreenHost, PluginThatFailsToLoadIsReportedAndTheHostRuns)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/HomeScreenService.h"
+
 #include <QImage>
 #include <QUrl>
 
@@ -11,7 +13,7 @@ class ARVUtils {
 public:
     ARVUtils() = delete;
 
-    static constexpr const char* kCarPlayWallpaperPathSuffix = "/Applications/CarPlayWallpaper.app/CarPlayWallpaper";
+    static constexpr const char* kCarPlayWallpaperPathSuffix = platform::homescreen::kCarPlayWallpaperProgramPath;
     static constexpr const char* kRelaunchReason = "Aurivane";
     static constexpr unsigned kRelaunchOptions = 2;
 
