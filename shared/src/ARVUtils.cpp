@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QWindow>
+#include <QWindowStateChangeEvent>
 
 #include <atomic>
 #include <csignal>
@@ -85,8 +86,14 @@ void ARVUtils::suspend()
         platform::Application::instance();
         const auto windows = QGuiApplication::topLevelWindows();
         for (QWindow* window : windows) {
-            if (window->isVisible())
-                window->showMinimized();
+            if (!window->isVisible())
+                continue;
+            const Qt::WindowStates before = window->windowStates();
+            window->showMinimized();
+            // Told as the platform tells it: without a window manager nobody reports the change
+            // back, and a widget window would go on thinking it is shown and never come back.
+            QWindowStateChangeEvent changed(before);
+            QCoreApplication::sendEvent(window, &changed);
         }
     }
 }
