@@ -1,10 +1,10 @@
 #include "Glowmesh/UIMetalView.h"
 
-#include "Glowmesh/MetalDrawable.h"
 #include "Glowmesh/MetalLayer.h"
 #include "Glowmesh/MetalLink.h"
-#include "Glowmesh/MetalTexture.h"
-#include "Glowmesh/MetalViewCore.h"
+#include "MetalDrawable_p.h"
+#include "MetalTexture_p.h"
+#include "MetalViewCore_p.h"
 #include "TickBacklog_p.h"
 
 #include <QEvent>
