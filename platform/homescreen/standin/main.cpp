@@ -7,6 +7,7 @@
 #include "LockScreenPage.h"
 #include "PluginLoader.h"
 #include "Relauncher.h"
+#include "ServiceKeeper.h"
 #include "SimulatedDevice.h"
 #include "StaticWallpaperStore.h"
 #include "WallpaperLayer.h"
@@ -104,6 +105,8 @@ platform::Device::Idiom idiomOf(ScreenMode mode)
 
 int main(int argc, char** argv)
 {
+    if (ServiceKeeper::isWanted(argc, argv))
+        return ServiceKeeper::run(argc, argv);
     const Relauncher relauncher(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("homescreen"));

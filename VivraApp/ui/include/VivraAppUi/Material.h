@@ -1,0 +1,34 @@
+#pragma once
+
+#include "VivraApp/ViewModel.h"
+
+#include <QColor>
+
+class QPainter;
+class QPainterPath;
+class QWidget;
+
+// The "regular material": a frosted pane made of the preview blurred behind it and a tint of the
+// appearance, and the foreground style of that material for symbols and text.
+class Material {
+public:
+    Material() = delete;
+
+    using ColorScheme = ViewModel::ColorScheme;
+
+    // The tint laid over the blurred backdrop.
+    static QColor regularTint(ColorScheme scheme);
+    // Symbols and text drawn "in the material".
+    static QColor regularForeground(ColorScheme scheme);
+    // A hairline divider on the material.
+    static QColor separator(ColorScheme scheme);
+
+    // The shadow under frosted foregrounds: black at 0.33, radius 2, offset (0, 1).
+    static constexpr double kShadowOpacity = 0.33;
+    static constexpr double kShadowRadius = 2;
+    static constexpr double kShadowOffsetY = 1;
+
+    // Fills shape (in widget's coordinates) with the material: the blurred preview that lies
+    // behind widget, then the tint. Without a preview the tint is laid over the scheme's base.
+    static void paintRegular(QPainter& painter, const QWidget* widget, const QPainterPath& shape, ColorScheme scheme);
+};
