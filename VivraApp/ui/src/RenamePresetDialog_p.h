@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// "Rename Preset": the new title in a text field, Cancel, and Rename, which stays disabled while
+// the field is empty. Rename only asks; the page closes the dialog once the preset is saved, or
+// shows why it could not be in the dialog. Main thread only.
+class RenamePresetDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit RenamePresetDialog(QWidget* parent = nullptr);
+
+    QString text() const;
+    void setText(const QString& text);
+    void showError(const QString& message);
+    QString errorText() const;
+
+    QLineEdit* lineEdit() const { return m_field; }
+    QPushButton* renameButton() const { return m_rename; }
+    QPushButton* cancelButton() const { return m_cancel; }
+
+signals:
+    void renameRequested(const QString& text);
+
+private:
+    void refresh();
+
+    QLabel* m_message;
+    QLineEdit* m_field;
+    QLabel* m_error;
+    QPushButton* m_cancel;
+    QPushButton* m_rename;
+};
