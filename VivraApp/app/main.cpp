@@ -1,11 +1,14 @@
 // `vivra`: the settings application, its links and its two command-line actions.
 #include "CreatePresetCommand.h"
 #include "DominantColorsCommand.h"
-#include "PreviewWindow.h"
 
 #include "VivraApp/OpenURL.h"
 #include "VivraApp/SingleInstance.h"
 #include "VivraApp/ViewModel.h"
+#include "VivraAppUi/AppVersion.h"
+#include "VivraAppUi/ContentView.h"
+#include "VivraAppUi/PanelView.h"
+#include "VivraAppUi/WindowStyle.h"
 
 #include "platform/Device.h"
 
@@ -21,12 +24,6 @@
 namespace {
 
 constexpr const char* kBundleIdentifier = "xy.halcyra.vivra";
-
-ViewModel::ColorScheme currentColorScheme()
-{
-    const QColor window = QGuiApplication::palette().color(QPalette::Window);
-    return window.lightness() < 128 ? ViewModel::ColorScheme::dark : ViewModel::ColorScheme::light;
-}
 
 int runApplication(int argc, char** argv)
 {
@@ -51,9 +48,16 @@ int runApplication(int argc, char** argv)
         return 1;
     }
 
-    ViewModel model(currentColorScheme());
-    PreviewWindow window(model);
-    QObject::connect(&instance, &SingleInstance::urlReceived, &model, [&model](const QUrl& received) { handleOpenURL(received, model); });
+    app.setApplicationVersion(appVersion());
+    WindowStyle::shared().setColorScheme(WindowStyle::desktopColorScheme());
+    // A confirmed switch ends the application itself, once the home screen has answered.
+    app.setQuitOnLastWindowClosed(false);
+    ContentView window(WindowStyle::shared().colorScheme());
+    QObject::connect(&window, &ContentView::closed, &app, [](bool confirming) {
+        if (!confirming)
+            QCoreApplication::quit();
+    });
+    QObject::connect(&instance, &SingleInstance::urlReceived, &window, [&window](const QUrl& received) { window.panelView()->openURL(received); });
     QObject::connect(&instance, &SingleInstance::activateRequested, &window, [&window] {
         window.showNormal();
         window.raise();
@@ -61,7 +65,7 @@ int runApplication(int argc, char** argv)
     });
     window.show();
     if (!url.isEmpty())
-        QTimer::singleShot(0, &model, [&model, url] { handleOpenURL(url, model); });
+        QTimer::singleShot(0, &window, [&window, url] { window.panelView()->openURL(url); });
     return app.exec();
 }
 

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "VivraApp/ViewModel.h"
+
+#include "platform/Application.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class AboutToDo;
+class BackgroundView;
+class BackgroundWrapper;
+class PanelView;
+class PanelViewModel;
+
+// The application's window: black, the live preview, the press layer and the control panel, all
+// bound to one ViewModel of the current appearance. A new appearance gives a new ViewModel, and
+// every view is bound to it. Going inactive saves the preferences and tells the home screen.
+class ContentView : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr QSize kDefaultSize{390, 844};
+    static constexpr QSize kMinimumSize{320, 568};
+
+    // aboutTo and panelVM default to the shared instances; both are borrowed.
+    explicit ContentView(ViewModel::ColorScheme colorScheme, AboutToDo* aboutTo = nullptr, PanelViewModel* panelVM = nullptr,
+                         QWidget* parent = nullptr);
+    ~ContentView() override;
+
+    ViewModel* viewModel() const { return m_vm.get(); }
+    BackgroundView* backgroundView() const { return m_background; }
+    BackgroundWrapper* backgroundWrapper() const { return m_wrapper; }
+    PanelView* panelView() const { return m_panel; }
+
+    // A new evaluation for colorScheme: a new ViewModel for every view.
+    void setColorScheme(ViewModel::ColorScheme colorScheme);
+
+    // Runs on every change of the scene phase.
+    static void handleScenePhaseChange(platform::Application::State phase);
+
+signals:
+    // The first frame of the window has been painted.
+    void firstFramePainted();
+    // The window was closed; confirming: a pending switch is going through and ends the
+    // application itself.
+    void closed(bool confirming);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::unique_ptr<ViewModel> m_vm;
+    AboutToDo* m_aboutTo;
+    PanelViewModel* m_panelVM;
+    BackgroundView* m_background;
+    BackgroundWrapper* m_wrapper;
+    PanelView* m_panel;
+    bool m_painted = false;
+};

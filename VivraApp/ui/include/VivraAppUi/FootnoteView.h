@@ -1,0 +1,38 @@
+#pragma once
+
+#include "VivraApp/ViewModel.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+class SpringValue;
+
+// The product name and version under the panel card, trailing-aligned, in the home-screen accent
+// when that accent is light, frosted with a shadow otherwise.
+class FootnoteView : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kWidth = 314;
+    static constexpr int kLineSpacing = 2;
+
+    explicit FootnoteView(ViewModel* vm, QWidget* parent = nullptr);
+
+    void setViewModel(ViewModel* vm);
+    static QStringList makeFootnoteLines();
+    bool isAccentShown() const;
+    // For its entrance and exit with the root page.
+    void setContentOpacity(double opacity);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPointer<ViewModel> m_vm;
+    SpringValue* m_accentMix;
+    double m_contentOpacity = 1.0;
+    QList<QMetaObject::Connection> m_vmConnections;
+};
