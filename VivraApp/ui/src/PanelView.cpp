@@ -24,6 +24,7 @@
 #include "platform/Device.h"
 
 #include "shared/ARVUtils.h"
+#include "shared/PresetManager.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QShowEvent>
@@ -66,9 +67,9 @@ PanelView::PanelView(std::unique_ptr<TransparentNavigationDelegate> navigationDe
     , m_bar(new PanelBottomBar(m_card))
     , m_footnote(new FootnoteView(vm, m_stack))
     , m_root(new PanelRootPage(panelVM, vm, spacing))
-    , m_lockPage(new PresetPanelView(PanelTarget::lockScreen, vm))
-    , m_homePage(new PresetPanelView(PanelTarget::homeScreen, vm))
-    , m_morePage(new MorePanelView(vm, panelVM))
+    , m_lockPage(new PresetPanelView(PanelTarget::lockScreen, vm, aboutTo, &PresetManager::shared()))
+    , m_homePage(new PresetPanelView(PanelTarget::homeScreen, vm, aboutTo, &PresetManager::shared()))
+    , m_morePage(new MorePanelView(vm, panelVM, aboutTo))
     , m_stackEffect(new QGraphicsOpacityEffect(m_stack))
     , m_panelOpacity(new SpringValue(1, this))
     , m_stackOpacity(new SpringValue(1, this))
