@@ -305,16 +305,17 @@ void PresetPanelView::setIsRenameSheetPresented(bool presented)
         return;
     }
     if (!m_renameDialog) {
-        m_renameDialog = new RenamePresetDialog(window());
-        m_renameDialog->setWindowModality(Qt::WindowModal);
-        connect(m_renameDialog, &RenamePresetDialog::renameRequested, this, [this](const QString& text) {
+        auto* dialog = new RenamePresetDialog(window());
+        dialog->setWindowModality(Qt::WindowModal);
+        connect(dialog, &RenamePresetDialog::renameRequested, this, [this](const QString& text) {
             m_enteredPresetName = text;
             if (renamePreset())
                 setIsRenameSheetPresented(false);
         });
-        connect(m_renameDialog, &QDialog::finished, this, [this] { m_isRenameSheetPresented = false; });
+        connect(dialog, &QDialog::finished, this, [this] { m_isRenameSheetPresented = false; });
+        m_renameDialog = dialog;
     }
-    m_renameDialog->setText(m_enteredPresetName);
+    renameDialog()->setText(m_enteredPresetName);
     m_renameDialog->open();
 }
 
@@ -324,7 +325,7 @@ bool PresetPanelView::renamePreset()
         return false;
     auto fail = [this](const QString& message) {
         if (m_renameDialog)
-            m_renameDialog->showError(message);
+            renameDialog()->showError(message);
         return false;
     };
     // A title with control characters would not survive a round trip through the file.
@@ -366,6 +367,11 @@ bool PresetPanelView::deletePreset(const QString& name)
 void PresetPanelView::refuseDelete(PresetRow* row)
 {
     QToolTip::showText(row->mapToGlobal(row->rect().center()), tr("A preset in use cannot be deleted"), row);
+}
+
+RenamePresetDialog* PresetPanelView::renameDialog() const
+{
+    return static_cast<RenamePresetDialog*>(m_renameDialog.data());
 }
 
 PresetRow* PresetPanelView::row(const QString& name) const

@@ -15,6 +15,7 @@ class EmptyHolder;
 class HintHolder;
 class PresetManager;
 class PresetRow;
+class QDialog;
 class QScrollArea;
 class QVBoxLayout;
 class RenamePresetDialog;
@@ -62,7 +63,7 @@ public:
     HintHolder* hintHolder() const { return m_hint; }
     EmptyHolder* emptyHolder() const { return m_empty; }
     QScrollArea* scrollArea() const { return m_scroll; }
-    RenamePresetDialog* renameDialog() const { return m_renameDialog; }
+    RenamePresetDialog* renameDialog() const;
     bool isRenameSheetPresented() const { return m_isRenameSheetPresented; }
     const std::optional<QString>& presetToRename() const { return m_presetToRename; }
     QString enteredPresetName() const { return m_enteredPresetName; }
@@ -99,6 +100,6 @@ private:
     QVBoxLayout* m_builtInLayout = nullptr;
     QList<PresetRow*> m_userRows;
     QList<PresetRow*> m_builtInRows;
-    QPointer<RenamePresetDialog> m_renameDialog;
+    QPointer<QDialog> m_renameDialog; // a RenamePresetDialog
     QList<QMetaObject::Connection> m_vmConnections;
 };

@@ -60,7 +60,7 @@ public:
     bool isAnimating() const;
     // The strokes have paths once the control has been laid out.
     bool hasPaths() const { return !m_geometry.line1.isEmpty(); }
-    const Geometry& geometry() const { return m_geometry; }
+    const Geometry& strokeGeometry() const { return m_geometry; }
     // The stretches and colour the strokes show at the current progress.
     StrokeState strokes() const;
     QColor strokeColor() const;
