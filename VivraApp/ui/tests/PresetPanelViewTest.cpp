@@ -1,0 +1,381 @@
+#include "PresetRow_p.h"
+#include "RenamePresetDialog_p.h"
+
+#include "NotifyCounter.h"
+
+#include "VivraAppUi/EmptyHolder.h"
+#include "VivraAppUi/HintHolder.h"
+#include "VivraAppUi/PresetPanelView.h"
+#include "VivraAppUi/SpringValue.h"
+
+#include "VivraApp/AboutToDo.h"
+#include "VivraApp/ViewModel.h"
+
+#include "platform/testing/TestSupport.h"
+
+#include "shared/PresetManager.h"
+#include "shared/VivraPresetUserDefined.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using ColorScheme = ViewModel::ColorScheme;
+using platform::testing::waitUntil;
+
+namespace {
+
+QString presetFile(const QString& id)
+{
+    return QDir(presetsDirectoryURL().toLocalFile()).filePath(id + QStringLiteral(".plist"));
+}
+
+std::optional<VivraPresetUserDefined> readPresetFile(const QString& id)
+{
+    QFile file(presetFile(id));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return VivraPresetUserDefined::decode(file.readAll());
+}
+
+class PresetPanel : public ::testing::Test {
+protected:
+    void SetUp() override { SpringValue::setAnimationsEnabled(false); }
+    void TearDown() override
+    {
+        page.reset();
+        SpringValue::setAnimationsEnabled(true);
+    }
+
+    void save(const QString& id, const QString& title)
+    {
+        VivraPresetUserDefined(id, title, {{1, 0, 0, 1}, {0, 0, 1, 1}}).saveUserPreset();
+    }
+
+    PresetPanelView& open(PanelTarget target, ViewModel& vm)
+    {
+        library.reloadPresets();
+        page = std::make_unique<PresetPanelView>(target, &vm, &aboutTo, &library);
+        page->resize(328, 403);
+        page->show();
+        page->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(page.get()));
+        return *page;
+    }
+
+    QStringList titles(const QList<PresetRow*>& rows)
+    {
+        QStringList result;
+        for (PresetRow* row : rows)
+            result << row->title();
+        return result;
+    }
+
+    AboutToDo aboutTo;
+    PresetManager library;
+    std::unique_ptr<PresetPanelView> page;
+};
+
+} // namespace
+
+TEST_F(PresetPanel, SectionsOfEachScreenAndThePlaceholderWithoutUserPresets)
+{
+    ViewModel vm(ColorScheme::dark);
+    PresetPanelView& home = open(PanelTarget::homeScreen, vm);
+    EXPECT_EQ(home.sectionTitles(), (QStringList{"User-Defined Presets", "Built-In Presets"}));
+    EXPECT_EQ(home.hintHolder(), nullptr);
+    EXPECT_TRUE(home.emptyHolder()->isVisibleTo(&home));
+    EXPECT_TRUE(home.userDefinedRows().isEmpty());
+    QStringList names;
+    for (PresetRow* row : home.builtInRows())
+        names << row->name();
+    EXPECT_EQ(names, library.internalPresetNames());
+    EXPECT_EQ(names.last(), QStringLiteral("inkAndWash"));
+    EXPECT_EQ(home.builtInRows().last()->title(), QStringLiteral("Ink-and-Wash"));
+
+    PresetPanelView lock(PanelTarget::lockScreen, &vm, &aboutTo, &library);
+    EXPECT_EQ(lock.sectionTitles(), (QStringList{"Lock Screen", "User-Defined Presets", "Built-In Presets"}));
+    ASSERT_TRUE(lock.hintHolder());
+
+    // The first user preset replaces the placeholder.
+    save("first", "First");
+    library.reloadPresets();
+    EXPECT_FALSE(home.emptyHolder()->isVisibleTo(&home));
+    EXPECT_EQ(titles(home.userDefinedRows()), QStringList{"First"});
+}
+
+TEST_F(PresetPanel, ChoosingAPresetWritesTheNameOfItsScreenAndAppearance)
+{
+    for (PanelTarget target : {PanelTarget::homeScreen, PanelTarget::lockScreen}) {
+        ViewModel dark(ColorScheme::dark);
+        const QString lightHome = ViewModel(ColorScheme::light).homePresetName();
+        const QString otherBefore = target == PanelTarget::homeScreen ? dark.lockPresetName() : dark.homePresetName();
+        PresetPanelView& panel = open(target, dark);
+        PresetRow* ocean = panel.row("ocean");
+        ASSERT_TRUE(ocean);
+        panel.scrollArea()->ensureWidgetVisible(ocean);
+        const auto colorsBefore = target == PanelTarget::homeScreen ? dark.homeDisplayColors() : dark.lockDisplayColors();
+        QTest::mouseClick(ocean, Qt::LeftButton);
+
+        EXPECT_EQ(panel.selectedPresetName(), QStringLiteral("ocean"));
+        EXPECT_EQ(target == PanelTarget::homeScreen ? dark.homePresetName() : dark.lockPresetName(), QStringLiteral("ocean"));
+        EXPECT_EQ(target == PanelTarget::homeScreen ? dark.lockPresetName() : dark.homePresetName(), otherBefore);
+        EXPECT_EQ(ViewModel(ColorScheme::light).homePresetName(), lightHome);
+        const auto colorsAfter = target == PanelTarget::homeScreen ? dark.homeDisplayColors() : dark.lockDisplayColors();
+        EXPECT_NE(colorsAfter, colorsBefore);
+        EXPECT_EQ(colorsAfter, library.lookupPreset("ocean")->displayColors());
+        // The wallpaper is on: nothing is offered.
+        EXPECT_FALSE(aboutTo.isReadyToDo());
+        // Check marks: full for this screen's preset, faint for the other's, none elsewhere.
+        EXPECT_EQ(ocean->checkmarkOpacity(), 1.0);
+        EXPECT_EQ(panel.row(otherBefore)->checkmarkOpacity(), otherBefore == "ocean" ? 1.0 : 0.15);
+        EXPECT_EQ(panel.row("sunrise")->checkmarkOpacity(), 0.0);
+    }
+}
+
+TEST_F(PresetPanel, ChoosingWhileTheWallpaperIsOffOffersToSwitchItOn)
+{
+    ViewModel vm(ColorScheme::light);
+    vm.setIsEnabled(false);
+    PresetPanelView& panel = open(PanelTarget::homeScreen, vm);
+    panel.selectPreset("love");
+    EXPECT_TRUE(aboutTo.isReadyToDo());
+    EXPECT_TRUE(aboutTo.isCancelTimerRunning());
+    EXPECT_EQ(vm.homePresetName(), QStringLiteral("love"));
+    EXPECT_FALSE(vm.isEnabled());
+}
+
+TEST_F(PresetPanel, KeyboardMovesThroughTheRowsAndChoosesOne)
+{
+    save("a", "Alpha");
+    ViewModel vm(ColorScheme::dark);
+    PresetPanelView& panel = open(PanelTarget::homeScreen, vm);
+    PresetRow* first = panel.userDefinedRows().first();
+    first->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(first, Qt::Key_Down);
+    PresetRow* second = panel.builtInRows().first();
+    EXPECT_TRUE(second->hasFocus());
+    EXPECT_TRUE(second->showsFocusRing());
+    QTest::keyClick(second, Qt::Key_Space);
+    EXPECT_EQ(vm.homePresetName(), second->name());
+    QTest::keyClick(second, Qt::Key_End);
+    EXPECT_TRUE(panel.builtInRows().last()->hasFocus());
+    QTest::keyClick(panel.builtInRows().last(), Qt::Key_Home);
+    EXPECT_TRUE(first->hasFocus());
+}
+
+TEST_F(PresetPanel, RenameKeepsTheIdAndPostsThePresetsNotification)
+{
+    save("p1", "Alpha");
+    save("p2", "Beta");
+    ViewModel vm(ColorScheme::dark);
+    vm.setHomePresetName("p1");
+    vm.setLockPresetName("p2");
+    PresetPanelView& panel = open(PanelTarget::homeScreen, vm);
+    NotifyCounter posts(PresetManager::kReloadPresetsNotification);
+
+    // Built-in presets cannot be renamed.
+    panel.prepareRename("ocean");
+    EXPECT_FALSE(panel.isRenameSheetPresented());
+
+    QTest::keyClick(panel.row("p1"), Qt::Key_F2);
+    ASSERT_TRUE(panel.isRenameSheetPresented());
+    RenamePresetDialog* dialog = panel.renameDialog();
+    ASSERT_TRUE(dialog && dialog->isVisible());
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Rename Preset"));
+    EXPECT_EQ(dialog->lineEdit()->placeholderText(), QStringLiteral("Preset Name"));
+    EXPECT_EQ(dialog->text(), QStringLiteral("Alpha"));
+    dialog->lineEdit()->clear();
+    EXPECT_FALSE(dialog->renameButton()->isEnabled());
+    QTest::keyClicks(dialog->lineEdit(), QStringLiteral("Zeta"));
+    EXPECT_TRUE(dialog->renameButton()->isEnabled());
+    QTest::mouseClick(dialog->renameButton(), Qt::LeftButton);
+
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(panel.isRenameSheetPresented());
+    const auto saved = readPresetFile("p1");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->id(), QStringLiteral("p1"));
+    EXPECT_EQ(saved->title(), QStringLiteral("Zeta"));
+    EXPECT_EQ(saved->colors().size(), 2u);
+    ASSERT_TRUE(posts.flush());
+    EXPECT_EQ(posts.count(), 1);
+    // The library reloads on the notification; the row moves to its place by title.
+    ASSERT_TRUE(waitUntil([&] { return titles(panel.userDefinedRows()) == QStringList{"Beta", "Zeta"}; }));
+    EXPECT_EQ(panel.userDefinedRows().last()->name(), QStringLiteral("p1"));
+    EXPECT_EQ(vm.homePresetName(), QStringLiteral("p1"));
+    EXPECT_EQ(panel.row("p1")->checkmarkOpacity(), 1.0);
+
+    // Cancel leaves everything as it was.
+    panel.prepareRename("p2");
+    QTest::mouseClick(panel.renameDialog()->cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(panel.isRenameSheetPresented());
+    EXPECT_EQ(readPresetFile("p2")->title(), QStringLiteral("Beta"));
+}
+
+TEST_F(PresetPanel, RenameToLongOrControlCharacterTitles)
+{
+    save("p1", "Alpha");
+    ViewModel vm(ColorScheme::dark);
+    PresetPanelView& panel = open(PanelTarget::homeScreen, vm);
+    NotifyCounter posts(PresetManager::kReloadPresetsNotification);
+
+    for (const QString& bad : {QStringLiteral("Tab\there"), QStringLiteral("Line\nbreak"), QString(QStringLiteral("Nul")) + QChar(0) + "x",
+                               QStringLiteral("Bell\u0007")}) {
+        panel.prepareRename("p1");
+        panel.renameDialog()->lineEdit()->setText(bad);
+        QTest::mouseClick(panel.renameDialog()->renameButton(), Qt::LeftButton);
+        EXPECT_TRUE(panel.renameDialog()->isVisible());
+        EXPECT_FALSE(panel.renameDialog()->errorText().isEmpty());
+        EXPECT_EQ(readPresetFile("p1")->title(), QStringLiteral("Alpha"));
+        // Editing the text clears the error.
+        QTest::keyClick(panel.renameDialog()->lineEdit(), Qt::Key_A);
+        EXPECT_TRUE(panel.renameDialog()->errorText().isEmpty());
+        panel.renameDialog()->reject();
+    }
+    ASSERT_TRUE(posts.flush());
+    EXPECT_EQ(posts.count(), 0);
+
+    // A very long title is kept whole and shown shortened.
+    const QString longTitle(10000, QChar(u'w'));
+    panel.prepareRename("p1");
+    panel.renameDialog()->lineEdit()->setText(longTitle);
+    QTest::mouseClick(panel.renameDialog()->renameButton(), Qt::LeftButton);
+    ASSERT_FALSE(panel.renameDialog()->isVisible()) << panel.renameDialog()->errorText().toStdString();
+    EXPECT_EQ(readPresetFile("p1")->title(), longTitle);
+    ASSERT_TRUE(waitUntil([&] { return panel.row("p1") && panel.row("p1")->title() == longTitle; }));
+    EXPECT_LE(panel.row("p1")->sizeHint().width(), 328);
+    EXPECT_LE(panel.scrollArea()->widget()->minimumSizeHint().width(), 328);
+}
+
+TEST_F(PresetPanel, RenameOfAPresetWhoseFileIsGoneSaysSoAndRecreatesNothing)
+{
+    save("p1", "Alpha");
+    ViewModel vm(ColorScheme::dark);
+    PresetPanelView& panel = open(PanelTarget::homeScreen, vm);
+    panel.prepareRename("p1");
+    ASSERT_TRUE(QFile::remove(presetFile("p1")));
+    panel.renameDialog()->lineEdit()->setText("Gamma");
+    QTest::mouseClick(panel.renameDialog()->renameButton(), Qt::LeftButton);
+    EXPECT_EQ(panel.renameDialog()->errorText(), QStringLiteral("This preset no longer exists."));
+    EXPECT_FALSE(QFile::exists(presetFile("p1")));
+    EXPECT_EQ(panel.row("p1"), nullptr);
+    EXPECT_TRUE(panel.emptyHolder()->isVisibleTo(&panel));
+}
+
+TEST_F(PresetPanel, DeleteRefusesThePresetsInUse)
+{
+    save("p1", "Alpha");
+    save("p2", "Beta");
+    save("p3", "Gamma");
+    ViewModel vm(ColorScheme::dark);
+    vm.setHomePresetName("p1");
+    vm.setLockPresetName("p2");
+    PresetPanelView& panel = open(PanelTarget::homeScreen, vm);
+
+    // This screen's preset and the other screen's are both kept, whichever way delete is asked.
+    for (const char* inUse : {"p1", "p2"}) {
+        PresetRow* row = panel.row(inUse);
+        EXPECT_FALSE(row->isDeletable());
+        row->setFocus();
+        QTest::keyClick(row, Qt::Key_Delete);
+        EXPECT_FALSE(panel.deletePreset(inUse));
+        EXPECT_TRUE(QFile::exists(presetFile(inUse))) << inUse;
+        // A drag to the left reveals no Delete.
+        QTest::mousePress(row, Qt::LeftButton, {}, QPoint(300, 20));
+        QTest::mouseMove(row, QPoint(60, 20));
+        EXPECT_EQ(row->swipeOffset(), 0.0);
+        QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(60, 20));
+        EXPECT_TRUE(QFile::exists(presetFile(inUse))) << inUse;
+        EXPECT_EQ(vm.homePresetName(), QStringLiteral("p1")); // the drag chose nothing
+    }
+    EXPECT_FALSE(panel.deletePreset("ocean")); // built-in
+
+    // A preset no screen uses goes with a full swipe to the left.
+    PresetRow* gamma = panel.row("p3");
+    EXPECT_TRUE(gamma->isDeletable());
+    QTest::mousePress(gamma, Qt::LeftButton, {}, QPoint(310, 20));
+    QTest::mouseMove(gamma, QPoint(200, 20));
+    EXPECT_LT(gamma->swipeOffset(), 0.0);
+    QTest::mouseMove(gamma, QPoint(20, 20));
+    QTest::mouseRelease(gamma, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_FALSE(QFile::exists(presetFile("p3")));
+    EXPECT_EQ(panel.row("p3"), nullptr);
+    EXPECT_EQ(titles(panel.userDefinedRows()), (QStringList{"Alpha", "Beta"}));
+    EXPECT_EQ(vm.homePresetName(), QStringLiteral("p1"));
+}
+
+TEST_F(PresetPanel, ADragToTheRightOpensRenameAndATapOnItRuns)
+{
+    save("p1", "Alpha");
+    ViewModel vm(ColorScheme::dark);
+    PresetPanelView& panel = open(PanelTarget::homeScreen, vm);
+    PresetRow* row = panel.row("p1");
+    QTest::mousePress(row, Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseMove(row, QPoint(120, 20));
+    QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(120, 20));
+    EXPECT_EQ(row->swipeOffset(), double(PresetRow::kActionWidth));
+    EXPECT_FALSE(panel.isRenameSheetPresented());
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_TRUE(panel.isRenameSheetPresented());
+    EXPECT_EQ(row->swipeOffset(), 0.0);
+    EXPECT_NE(vm.homePresetName(), QStringLiteral("p1"));
+}
+
+TEST_F(PresetPanel, APresetFileThatDisappearsOrTurnsUnreadableWhileShown)
+{
+    save("gone", "Gone");
+    save("locked", "Locked");
+    save("kept", "Kept");
+    ViewModel vm(ColorScheme::dark);
+    PresetPanelView& panel = open(PanelTarget::homeScreen, vm);
+    ASSERT_EQ(panel.userDefinedRows().size(), 3);
+    ASSERT_TRUE(QFile::remove(presetFile("gone")));
+    ASSERT_TRUE(QFile::setPermissions(presetFile("locked"), QFileDevice::Permissions{}));
+
+    // The rows still work until the library reloads: choosing one stores its name.
+    QTest::mouseClick(panel.row("gone"), Qt::LeftButton);
+    EXPECT_EQ(vm.homePresetName(), QStringLiteral("gone"));
+    QTest::mouseClick(panel.row("locked"), Qt::LeftButton);
+    EXPECT_EQ(vm.homePresetName(), QStringLiteral("locked"));
+
+    platform::notify_post(PresetManager::kReloadPresetsNotification);
+    const bool readable = QFile(presetFile("locked")).open(QIODevice::ReadOnly); // root reads anyway
+    const QStringList expected = readable ? QStringList{"Kept", "Locked"} : QStringList{"Kept"};
+    ASSERT_TRUE(waitUntil([&] { return titles(panel.userDefinedRows()) == expected; }));
+    // The stored name no longer resolves: no row carries a check mark, and nothing failed.
+    if (!readable) {
+        EXPECT_EQ(panel.row("locked"), nullptr);
+    }
+    EXPECT_EQ(panel.row("kept")->checkmarkOpacity(), 0.0);
+    QFile::setPermissions(presetFile("locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+TEST_F(PresetPanel, ShowingThePageCentresTheSelectedRow)
+{
+    for (int i = 0; i < 60; ++i)
+        save(QStringLiteral("p%1").arg(i, 2, 10, QChar(u'0')), QStringLiteral("Preset %1").arg(i, 2, 10, QChar(u'0')));
+    ViewModel vm(ColorScheme::dark);
+    vm.setHomePresetName("p40");
+    library.reloadPresets();
+    page = std::make_unique<PresetPanelView>(PanelTarget::homeScreen, &vm, &aboutTo, &library);
+    page->resize(328, 403);
+    page->show();
+    QScrollBar* bar = page->scrollArea()->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->value() > 0; }));
+    PresetRow* row = page->row("p40");
+    const int center = row->mapTo(page->scrollArea()->viewport(), QPoint(0, row->height() / 2)).y();
+    EXPECT_NEAR(center, page->scrollArea()->viewport()->height() / 2, 1);
+
+    // Each appearance scrolls again.
+    bar->setValue(0);
+    page->hide();
+    page->show();
+    ASSERT_TRUE(waitUntil([&] { return bar->value() > 0; }));
+}
