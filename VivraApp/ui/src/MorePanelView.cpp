@@ -196,6 +196,8 @@ void MorePanelView::build()
     m_column->addSpacing(int(kBottomPadding));
     m_column->addStretch(1);
     m_scroll->setWidget(content);
+    // The page lies on the panel's material; setWidget would paint it over.
+    content->setAutoFillBackground(false);
 
     // Keyboard order follows the page from top to bottom.
     QWidget* previous = m_displayMode->slider();

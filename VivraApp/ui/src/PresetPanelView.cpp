@@ -133,6 +133,8 @@ void PresetPanelView::build()
     m_column->addWidget(builtInSection);
     m_column->addStretch(1);
     m_scroll->setWidget(content);
+    // The list lies on the panel's material; setWidget would paint it over.
+    content->setAutoFillBackground(false);
     rebuildUserRows();
 }
 
@@ -250,6 +252,14 @@ void PresetPanelView::refreshTint()
     for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text, QPalette::Highlight, QPalette::Link})
         tinted.setColor(role, accent);
     setPalette(tinted);
+    // A slim scroll indicator in the tint, clear of the list's top edge.
+    const QString indicator = QStringLiteral("rgba(%1, %2, %3, 40%)").arg(accent.red()).arg(accent.green()).arg(accent.blue());
+    m_scroll->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 8px 2px 2px 0; }"
+                       "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 24px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+            .arg(indicator));
 }
 
 void PresetPanelView::refreshRows(bool animated)
