@@ -130,6 +130,14 @@ void UIMetalView::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     painter.setOpacity(std::min(m_alpha, 1.0));
+    QImage image = m_presentedDrawable->texture().image();
+    const qreal ratio = devicePixelRatioF();
+    if (image.size() == size() * ratio) {
+        // One texel per device pixel: copied as it is, no scaling pass per frame.
+        image.setDevicePixelRatio(ratio);
+        painter.drawImage(QPointF(0, 0), image);
+        return;
+    }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(rect(), m_presentedDrawable->texture().image());
+    painter.drawImage(rect(), image);
 }
