@@ -7,11 +7,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <new>
 #include <cstdlib>
+#include <new>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -52,9 +52,13 @@ StatsCounters& statsCounters()
     return *counters;
 }
 
-std::int64_t nowNs()
+// The calling thread's CPU time: a chunk's cost without the time the thread was descheduled, so
+// a busy machine does not make frames look dearer than they are.
+std::int64_t threadCpuNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 } // namespace
@@ -80,9 +84,9 @@ void blend_colors(const Uniforms& uniforms, const RgbaBuffer& target, KernelSche
     const glowmesh_kernel::FrameConstants constants(uniforms, target.width, target.height);
     std::atomic<std::int64_t> busyNs{0};
     scheduler.parallelFor(target.height, split, [&](int begin, int end) {
-        const std::int64_t start = nowNs();
+        const std::int64_t start = threadCpuNs();
         glowmesh_kernel::blendRowsSimd(constants, target, begin, end);
-        busyNs.fetch_add(nowNs() - start, std::memory_order_relaxed);
+        busyNs.fetch_add(threadCpuNs() - start, std::memory_order_relaxed);
     });
 
     const double pixels = double(target.width) * target.height;

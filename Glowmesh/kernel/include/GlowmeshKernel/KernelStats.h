@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // Running totals of the fast kernel in this process: frames filled, their pixels, and the time
-// threads spent filling them (wall time inside the row loops, summed over threads).
+// threads spent filling them (CPU time inside the row loops, summed over threads).
 // When the environment names a file in GLOWMESH_KERNEL_STATS, the totals are kept in that file,
 // mapped shared, as three native 64-bit integers in this order, so a benchmark can read them from
 // outside the process.
