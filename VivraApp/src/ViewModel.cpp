@@ -2,6 +2,7 @@
 
 #include "VivraApp/AccentColors.h"
 
+#include "platform/GlobalQueue.h"
 #include "platform/MainQueue.h"
 #include "platform/PhotoLibrary.h"
 
@@ -12,8 +13,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 
 namespace {
@@ -202,7 +201,8 @@ void ViewModel::takeSnapshot()
     const long long style = m_colorScheme == ColorScheme::light ? kInterfaceStyleLight : kInterfaceStyleDark;
     const std::weak_ptr<int> lifetime = m_lifetime;
     QPointer<ViewModel> self(this);
-    QThreadPool::globalInstance()->start([image, style, lifetime, self] {
+    // The static wallpaper waits for the home screen, so it never holds up the main thread.
+    platform::globalAsync([image, style, lifetime, self] {
         if (lifetime.expired())
             return;
         ARVUtils::setWallpaperImage(image, style);
@@ -213,7 +213,7 @@ void ViewModel::takeSnapshot()
                 self->imageDidFinishSaving(image, error);
             });
         });
-    }, QThread::HighestPriority);
+    });
 }
 
 void ViewModel::imageDidFinishSaving(const QImage&, const std::optional<QString>& error)

@@ -10,7 +10,10 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -117,4 +120,34 @@ TEST(SingleInstance, AMalformedLinkIsRefusedBeforeAnythingStarts)
     EXPECT_NE(run.exitCode, 0);
     EXPECT_FALSE(run.err.isEmpty());
     EXPECT_FALSE(instanceRuns());
+}
+
+TEST(SingleInstance, AGlowmeshLinkOpenedByTheDesktopReachesTheRunningApplication)
+{
+    // What a desktop does with the installed handler: the .desktop file in the applications folder
+    // and the user's default for the scheme (as `xdg-mime default` writes it); gio then opens links.
+    const QString gio = QStandardPaths::findExecutable("gio");
+    if (gio.isEmpty())
+        GTEST_SKIP() << "gio is not installed";
+    const QString applications = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/applications";
+    ASSERT_TRUE(QDir().mkpath(applications));
+    ASSERT_TRUE(QFile::copy(VIVRA_DESKTOP_FILE, applications + "/vivra.desktop"));
+    QFile defaults(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/mimeapps.list");
+    ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
+    defaults.write("[Default Applications]\nx-scheme-handler/glowmesh=vivra.desktop\n");
+    defaults.close();
+
+    RunningVivra app;
+    ASSERT_TRUE(waitUntil(instanceRuns, std::chrono::seconds(30))) << app.process().readAllStandardError().toStdString();
+    // The link the share target posts for "My Sea" with two colours.
+    QProcess opener;
+    opener.start(gio, {"open", "glowmesh://create-preset/?name=My%20Sea&colors=0066ff,00ccff"});
+    ASSERT_TRUE(opener.waitForFinished(30000));
+    EXPECT_EQ(opener.exitCode(), 0) << opener.readAllStandardError().toStdString();
+
+    ASSERT_TRUE(waitUntil([] { return homePresetOfEitherAppearance().has_value(); }, std::chrono::seconds(30)));
+    const auto preset = homePresetOfEitherAppearance();
+    EXPECT_EQ(preset->title(), "My Sea");
+    EXPECT_EQ(preset->colors().size(), 2u);
+    EXPECT_EQ(app.process().state(), QProcess::Running) << "the running application took the link";
 }

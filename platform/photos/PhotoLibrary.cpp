@@ -1,5 +1,6 @@
 #include "platform/PhotoLibrary.h"
 
+#include "platform/GlobalQueue.h"
 #include "platform/MainQueue.h"
 
 #include <QDateTime>
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QPointer>
 #include <QStandardPaths>
-#include <QThreadPool>
 
 namespace platform {
 namespace {
@@ -62,7 +62,7 @@ void PhotoLibrary::saveImage(const QImage& image, QObject* context,
                              std::function<void(const std::optional<QString>& error)> completion)
 {
     QPointer<QObject> guard(context);
-    QThreadPool::globalInstance()->start([image, guard, completion = std::move(completion)]() mutable {
+    globalAsync([image, guard, completion = std::move(completion)]() mutable {
         QString error;
         const bool saved = writeImage(image, &error).has_value();
         mainAsync([guard, completion = std::move(completion), saved, error] {
