@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr const char* kHomeScreenIdentifier = "com.apple.springboard";
-constexpr const char* kCarPlayIdentifiers[] = {"com.apple.CarPlayApp", "com.apple.CarPlayWallpaper"};
-
 template <typename Function>
 bool find(void* library, const char* name, Function* out)
 {
@@ -36,11 +33,10 @@ __attribute__((constructor)) static void aurivaneLoaded()
 
 AurivaneHooks::Process AurivaneHooks::processOf(const std::string& bundleIdentifier)
 {
-    if (bundleIdentifier == kHomeScreenIdentifier)
+    if (platform::Device::isHomeScreenProcess(bundleIdentifier))
         return Process::homeScreen;
-    for (const char* carPlay : kCarPlayIdentifiers)
-        if (bundleIdentifier == carPlay)
-            return Process::carPlay;
+    if (platform::Device::isCarPlayProcess(bundleIdentifier))
+        return Process::carPlay;
     return Process::other;
 }
 

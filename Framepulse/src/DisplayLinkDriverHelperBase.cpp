@@ -39,9 +39,7 @@ DisplayLinkDriverHelperBase::~DisplayLinkDriverHelperBase() = default;
 
 bool DisplayLinkDriverHelperBase::prefersTimerSource(const platform::Device& device)
 {
-    const bool carPlayProcess = device.bundleIdentifier == "com.apple.CarPlayApp"
-        || device.bundleIdentifier == "com.apple.CarPlayWallpaper";
-    return carPlayProcess || device.idiom == platform::Device::Idiom::carPlay;
+    return device.isCarPlayProcess() || device.idiom == platform::Device::Idiom::carPlay;
 }
 
 DisplayLinkDriverHelperBase& DisplayLinkDriverHelperBase::processRegistry()
