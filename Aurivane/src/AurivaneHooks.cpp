@@ -5,6 +5,7 @@
 #include "Aurivane/AurivaneView.h"
 #include "Aurivane/VivraWallpaperSettings.h"
 
+#include "shared/DisplayMode.h"
 #include "shared/PreferenceKeys.h"
 
 #include <platform/Device.h>
@@ -56,10 +57,9 @@ void AurivaneHooks::install()
         return;
     if (process == Process::carPlay && !PreferenceKeys::isCarPlayEnabled.value())
         return;
-    const double displayMode = PreferenceKeys::displayMode.value();
+    const DisplayMode displayMode = DisplayMode::fromStoredValue(PreferenceKeys::displayMode.value());
 
-    static AurivaneHooks* hooks = new AurivaneHooks(VivraWallpaperSettings::displaysInLockScreen(displayMode),
-                                                    VivraWallpaperSettings::displaysInHomeScreen(displayMode));
+    static AurivaneHooks* hooks = new AurivaneHooks(displayMode.showsLockScreen(), displayMode.showsHomeScreen());
     auto& registry = platform::HostPluginRegistry::instance();
     registry.onHostReady([] { hooks->hostReady(); });
     registry.onStateChanged([](platform::HostState state, bool active) { hooks->stateChanged(state, active); });
