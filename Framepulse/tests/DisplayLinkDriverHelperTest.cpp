@@ -1,5 +1,5 @@
 // The two real clock sources and the process's choice between them. The choice is made once per
-// process, and every test case here runs in a process of its own.
+// process; the test main has every case start without it.
 #include "RecordingDelegate.h"
 
 #include "Framepulse/CADisplayLinkDriverHelper.h"

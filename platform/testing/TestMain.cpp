@@ -2,6 +2,7 @@
 // so that no test reads or writes the real user's files or another test's.
 #include "platform/Device.h"
 #include "platform/MediaTime.h"
+#include "platform/ProcessCached.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,6 +30,8 @@ public:
         qputenv("XDG_CACHE_HOME", (root + "/cache").toUtf8());
         qputenv("XDG_RUNTIME_DIR", (root + "/runtime").toUtf8());
         platform::Device::setCurrent(platform::Device{});
+        // What the process worked out from the last case's folders and profile is worked out again.
+        platform::resetProcessCachesForTesting();
     }
 
     void OnTestEnd(const ::testing::TestInfo&) override
