@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 using platform::testing::waitUntil;
@@ -102,21 +104,32 @@ void countNoBusWarnings(QtMsgType type, const QMessageLogContext&, const QString
     if (type == QtWarningMsg && message.contains("no session bus"))
         ++g_noBusWarnings;
 }
-} // namespace
 
-TEST(Notify, WithoutSessionBusDeliveryStaysInProcess)
+// Exits with 0 when both posts are delivered inside the process and the missing bus is reported once.
+[[noreturn]] void postWithoutSessionBus()
 {
-    // This test case runs in a process of its own; the bus is first asked for below.
     // An address where no bus listens (an unset one could make the bus library start a bus).
     qputenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + platform::testing::sandboxPath() + "/no-bus").toUtf8());
     qunsetenv("DBUS_STARTER_ADDRESS");
-    const QtMessageHandler previous = qInstallMessageHandler(countNoBusWarnings);
+    qInstallMessageHandler(countNoBusWarnings);
     int calls = 0;
     platform::notify_register_dispatch("test.local", platform::NotifyQueue::main(), [&](int) { ++calls; });
     platform::notify_post("test.local");
     platform::notify_post("test.local");
-    EXPECT_TRUE(waitUntil([&] { return calls == 2; }));
-    qInstallMessageHandler(previous);
-    EXPECT_FALSE(QDBusConnection::sessionBus().isConnected());
-    EXPECT_EQ(g_noBusWarnings, 1);
+    const bool delivered = waitUntil([&] { return calls == 2; });
+    qInstallMessageHandler(nullptr);
+    const bool connected = QDBusConnection::sessionBus().isConnected();
+    std::fprintf(stderr, "calls %d, connected %d, warnings %d\n", calls, int(connected), g_noBusWarnings);
+    std::fflush(stderr);
+    std::_Exit(delivered && !connected && g_noBusWarnings == 1 ? 0 : 1);
+}
+
+} // namespace
+
+TEST(Notify, WithoutSessionBusDeliveryStaysInProcess)
+{
+    // The bus is asked for once per process, and an earlier case in this one may have asked: the
+    // case runs in a new process of this program, where the bus is first asked for above.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(postWithoutSessionBus(), ::testing::ExitedWithCode(0), "");
 }
