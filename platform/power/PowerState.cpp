@@ -1,5 +1,7 @@
 #include "platform/PowerState.h"
 
+#include "platform/ProcessCached.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -28,7 +30,13 @@ constexpr const char* kPowerSaver = "power-saver";
 
 PowerState& PowerState::processInfo()
 {
-    static PowerState* state = new PowerState; // lives for the process, like the platform's
+    static PowerState* state = [] {
+        auto* created = new PowerState; // lives for the process, like the platform's
+        // The profile service followed belongs to the bus of a test case; the next case starts
+        // without it, as a process does.
+        registerProcessCacheReset([created] { created->stopFollowingDesktopPowerProfile(); });
+        return created;
+    }();
     return *state;
 }
 
@@ -69,6 +77,17 @@ void PowerState::followDesktopPowerProfile(const QDBusConnection& connection)
         readDesktopProfile();
         return;
     }
+}
+
+void PowerState::stopFollowingDesktopPowerProfile()
+{
+    if (!m_following)
+        return;
+    m_bus.disconnect(m_service, m_path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
+                     this, SLOT(readDesktopProfile()));
+    m_following = false;
+    m_bus = QDBusConnection(QString());
+    setDesktopPowerSaver(false);
 }
 
 void PowerState::readDesktopProfile()

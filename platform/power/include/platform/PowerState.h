@@ -36,6 +36,7 @@ private slots:
 
 private:
     PowerState() = default;
+    void stopFollowingDesktopPowerProfile();
     void setDesktopPowerSaver(bool on);
 
     std::atomic<bool> m_simulated{false};
