@@ -5,14 +5,15 @@
 #include "platform/SerialQueue.h"
 #include "platform/testing/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdio>
-#include <cstdlib>
 #include <thread>
 
 using platform::testing::waitUntil;
@@ -105,31 +106,40 @@ void countNoBusWarnings(QtMsgType type, const QMessageLogContext&, const QString
         ++g_noBusWarnings;
 }
 
-// Exits with 0 when both posts are delivered inside the process and the missing bus is reported once.
-[[noreturn]] void postWithoutSessionBus()
-{
-    // An address where no bus listens (an unset one could make the bus library start a bus).
-    qputenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + platform::testing::sandboxPath() + "/no-bus").toUtf8());
-    qunsetenv("DBUS_STARTER_ADDRESS");
-    qInstallMessageHandler(countNoBusWarnings);
-    int calls = 0;
-    platform::notify_register_dispatch("test.local", platform::NotifyQueue::main(), [&](int) { ++calls; });
-    platform::notify_post("test.local");
-    platform::notify_post("test.local");
-    const bool delivered = waitUntil([&] { return calls == 2; });
-    qInstallMessageHandler(nullptr);
-    const bool connected = QDBusConnection::sessionBus().isConnected();
-    std::fprintf(stderr, "calls %d, connected %d, warnings %d\n", calls, int(connected), g_noBusWarnings);
-    std::fflush(stderr);
-    std::_Exit(delivered && !connected && g_noBusWarnings == 1 ? 0 : 1);
-}
+// Set in the process that runs the case below for real.
+constexpr const char* kNoBusProcess = "VIVRA_TEST_NO_BUS_PROCESS";
 
 } // namespace
 
 TEST(Notify, WithoutSessionBusDeliveryStaysInProcess)
 {
     // The bus is asked for once per process, and an earlier case in this one may have asked: the
-    // case runs in a new process of this program, where the bus is first asked for above.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(postWithoutSessionBus(), ::testing::ExitedWithCode(0), "");
+    // case runs again in a new process of this program, where the bus is first asked for below.
+    if (!qEnvironmentVariableIsSet(kNoBusProcess)) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kNoBusProcess, "1");
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        const QString filter = QStringLiteral("--gtest_filter=%1.%2")
+                                   .arg(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name(),
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        process.start(QCoreApplication::applicationFilePath(), {filter});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0) << process.readAll().toStdString();
+        return;
+    }
+    // An address where no bus listens (an unset one could make the bus library start a bus).
+    qputenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + platform::testing::sandboxPath() + "/no-bus").toUtf8());
+    qunsetenv("DBUS_STARTER_ADDRESS");
+    const QtMessageHandler previous = qInstallMessageHandler(countNoBusWarnings);
+    int calls = 0;
+    platform::notify_register_dispatch("test.local", platform::NotifyQueue::main(), [&](int) { ++calls; });
+    platform::notify_post("test.local");
+    platform::notify_post("test.local");
+    EXPECT_TRUE(waitUntil([&] { return calls == 2; }));
+    qInstallMessageHandler(previous);
+    EXPECT_FALSE(QDBusConnection::sessionBus().isConnected());
+    EXPECT_EQ(g_noBusWarnings, 1);
 }
