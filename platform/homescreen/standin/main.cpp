@@ -45,12 +45,15 @@ bool parseOptions(const QApplication& app, Options* options)
                                      QStringLiteral("folder"), QStringLiteral(VIVRA_HOMESCREEN_PLUGIN_DIR));
     const QCommandLineOption mode(QStringLiteral("mode"), QStringLiteral("phone (390×844), pad (820×1180) or carplay (800×480)."),
                                   QStringLiteral("mode"), QStringLiteral("phone"));
+    const auto text = [](std::string_view identifier) { return QString::fromLatin1(identifier.data(), qsizetype(identifier.size())); };
+    const QString homeScreenIdentifier = text(platform::Device::kHomeScreenBundleIdentifier);
+    const QString carPlayIdentifier = text(platform::Device::kCarPlayBundleIdentifier);
     const QCommandLineOption size(QStringLiteral("size"),
                                   QStringLiteral("Screen size in points instead of the mode's, for example 1920x1080."),
                                   QStringLiteral("WxH"));
     const QCommandLineOption bundle(QStringLiteral("bundle-id"),
-                                    QStringLiteral("Bundle identifier of the process (default com.apple.springboard, "
-                                                   "com.apple.CarPlayApp in CarPlay mode)."),
+                                    QStringLiteral("Bundle identifier of the process (default %1, %2 in CarPlay mode).")
+                                        .arg(homeScreenIdentifier, carPlayIdentifier),
                                     QStringLiteral("identifier"));
     const QCommandLineOption appearance(QStringLiteral("appearance"),
                                         QStringLiteral("light, dark or unspecified (default: the desktop's preference, else light)."),
@@ -84,7 +87,7 @@ bool parseOptions(const QApplication& app, Options* options)
     }
     options->bundleIdentifier = parser.isSet(bundle)
         ? parser.value(bundle)
-        : (options->mode == ScreenMode::carPlay ? QStringLiteral("com.apple.CarPlayApp") : QStringLiteral("com.apple.springboard"));
+        : (options->mode == ScreenMode::carPlay ? carPlayIdentifier : homeScreenIdentifier);
     if (parser.isSet(appearance)) {
         const QString name = parser.value(appearance);
         options->appearanceGiven = true;
