@@ -5,6 +5,7 @@
 #include "Aurivane/AurivaneView.h"
 #include "Aurivane/VivraWallpaperSettings.h"
 
+#include "shared/DisplayMode.h"
 #include "shared/PreferenceKeys.h"
 
 #include <platform/Device.h>
@@ -13,9 +14,6 @@
 #include <dlfcn.h>
 
 namespace {
-
-constexpr const char* kHomeScreenIdentifier = "com.apple.springboard";
-constexpr const char* kCarPlayIdentifiers[] = {"com.apple.CarPlayApp", "com.apple.CarPlayWallpaper"};
 
 template <typename Function>
 bool find(void* library, const char* name, Function* out)
@@ -36,11 +34,10 @@ __attribute__((constructor)) static void aurivaneLoaded()
 
 AurivaneHooks::Process AurivaneHooks::processOf(const std::string& bundleIdentifier)
 {
-    if (bundleIdentifier == kHomeScreenIdentifier)
+    if (platform::Device::isHomeScreenProcess(bundleIdentifier))
         return Process::homeScreen;
-    for (const char* carPlay : kCarPlayIdentifiers)
-        if (bundleIdentifier == carPlay)
-            return Process::carPlay;
+    if (platform::Device::isCarPlayProcess(bundleIdentifier))
+        return Process::carPlay;
     return Process::other;
 }
 
@@ -60,10 +57,9 @@ void AurivaneHooks::install()
         return;
     if (process == Process::carPlay && !PreferenceKeys::isCarPlayEnabled.value())
         return;
-    const double displayMode = PreferenceKeys::displayMode.value();
+    const DisplayMode displayMode = DisplayMode::fromStoredValue(PreferenceKeys::displayMode.value());
 
-    static AurivaneHooks* hooks = new AurivaneHooks(VivraWallpaperSettings::displaysInLockScreen(displayMode),
-                                                    VivraWallpaperSettings::displaysInHomeScreen(displayMode));
+    static AurivaneHooks* hooks = new AurivaneHooks(displayMode.showsLockScreen(), displayMode.showsHomeScreen());
     auto& registry = platform::HostPluginRegistry::instance();
     registry.onHostReady([] { hooks->hostReady(); });
     registry.onStateChanged([](platform::HostState state, bool active) { hooks->stateChanged(state, active); });

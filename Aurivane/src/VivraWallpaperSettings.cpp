@@ -1,6 +1,7 @@
 #include "Aurivane/VivraWallpaperSettings.h"
 
 #include "shared/ARVUserDefaults.h"
+#include "shared/DisplayMode.h"
 #include "shared/PreferenceKeys.h"
 
 #include <platform/CallCenter.h>
@@ -9,14 +10,6 @@
 #include <platform/PowerState.h>
 
 #include <QPointer>
-
-namespace {
-
-// The display-mode thresholds the settings application uses too.
-constexpr double kLockScreenOnlyUpTo = 40.0;
-constexpr double kHomeScreenOnlyUpTo = 80.0;
-
-} // namespace
 
 VivraWallpaperSettings& VivraWallpaperSettings::shared()
 {
@@ -64,24 +57,14 @@ bool VivraWallpaperSettings::isLowPowerModeAllowed() const
     return PreferenceKeys::isLowPowerModeAllowed.value();
 }
 
-bool VivraWallpaperSettings::displaysInLockScreen(double displayMode)
-{
-    return displayMode <= kLockScreenOnlyUpTo || displayMode > kHomeScreenOnlyUpTo;
-}
-
-bool VivraWallpaperSettings::displaysInHomeScreen(double displayMode)
-{
-    return displayMode > kLockScreenOnlyUpTo;
-}
-
 bool VivraWallpaperSettings::shouldDisplayInLockScreen() const
 {
-    return displaysInLockScreen(displayMode());
+    return DisplayMode::fromStoredValue(displayMode()).showsLockScreen();
 }
 
 bool VivraWallpaperSettings::shouldDisplayInHomeScreen() const
 {
-    return displaysInHomeScreen(displayMode());
+    return DisplayMode::fromStoredValue(displayMode()).showsHomeScreen();
 }
 
 #define VIVRA_FLAG_SETTER(Name, member)                 \
