@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <unordered_set>
 
 TEST(DisplayMode, ThresholdsSelectTheScreens)
 {
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
     struct Row {
         double stored;
         DisplayMode::Case mode;
@@ -16,8 +19,10 @@ TEST(DisplayMode, ThresholdsSelectTheScreens)
         bool home;
     };
     for (const Row& row : {Row{-1, DisplayMode::lock, true, false}, Row{0, DisplayMode::lock, true, false},
-                           Row{40, DisplayMode::lock, true, false}, Row{40.01, DisplayMode::home, false, true},
-                           Row{80, DisplayMode::home, false, true}, Row{80.01, DisplayMode::both, true, true},
+                           Row{40, DisplayMode::lock, true, false}, Row{std::nextafter(40.0, kInfinity), DisplayMode::home, false, true},
+                           Row{40.01, DisplayMode::home, false, true}, Row{80, DisplayMode::home, false, true},
+                           Row{std::nextafter(80.0, kInfinity), DisplayMode::both, true, true},
+                           Row{80.01, DisplayMode::both, true, true},
                            Row{80.5, DisplayMode::both, true, true}, Row{120, DisplayMode::both, true, true}}) {
         const DisplayMode mode = DisplayMode::fromStoredValue(row.stored);
         EXPECT_EQ(mode, DisplayMode(row.mode)) << row.stored;
