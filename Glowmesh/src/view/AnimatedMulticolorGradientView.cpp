@@ -13,15 +13,6 @@ Recoil crossFadeSpring(double progress)
     return Recoil{AnimatedMulticolorGradientView::crossFadeConfiguration(), {progress, 0, progress}};
 }
 
-std::vector<Tincture> bridged(const std::vector<platform::PlatformColor>& colors)
-{
-    std::vector<Tincture> result;
-    result.reserve(colors.size());
-    for (const platform::PlatformColor& color : colors)
-        result.push_back(tinctureFromPlatformColor(color, Tincture::Space::rgb));
-    return result;
-}
-
 } // namespace
 
 AnimatedMulticolorGradientView::Speckle::Speckle(bool enabled, Tincture targetColor, Tincture previousColor,
@@ -69,17 +60,17 @@ void AnimatedMulticolorGradientView::setColors(const std::vector<Tincture>& colo
 
 void AnimatedMulticolorGradientView::setColors(const VivraPreset& preset, bool animated, bool repeats)
 {
-    setColors(bridged(preset.colors()), animated, repeats);
+    setColors(tincturesFromPlatformColors(preset.colors(), Tincture::Space::rgb), animated, repeats);
 }
 
 void AnimatedMulticolorGradientView::setColors(const VivraColors& colors, bool animated, bool repeats)
 {
-    setColors(bridged(colors.colors()), animated, repeats);
+    setColors(tincturesFromPlatformColors(colors.colors(), Tincture::Space::rgb), animated, repeats);
 }
 
 void AnimatedMulticolorGradientView::setColors(const std::vector<platform::PlatformColor>& colors, bool animated, bool repeats)
 {
-    setColors(bridged(colors), animated, repeats);
+    setColors(tincturesFromPlatformColors(colors, Tincture::Space::rgb), animated, repeats);
 }
 
 double AnimatedMulticolorGradientView::speed() const { return animatedCore().speed(); }
