@@ -29,6 +29,7 @@ namespace {
 struct Options {
     QString pluginFolder;
     ScreenMode mode = ScreenMode::phone;
+    QSize size; // the mode's when empty
     QString bundleIdentifier;
     platform::Appearance appearance = platform::Appearance::light;
     bool appearanceGiven = false;
@@ -46,9 +47,15 @@ bool parseOptions(const QApplication& app, Options* options)
                                      QStringLiteral("folder"), QStringLiteral(VIVRA_HOMESCREEN_PLUGIN_DIR));
     const QCommandLineOption mode(QStringLiteral("mode"), QStringLiteral("phone (390×844), pad (820×1180) or carplay (800×480)."),
                                   QStringLiteral("mode"), QStringLiteral("phone"));
+    const auto text = [](std::string_view identifier) { return QString::fromLatin1(identifier.data(), qsizetype(identifier.size())); };
+    const QString homeScreenIdentifier = text(platform::Device::kHomeScreenBundleIdentifier);
+    const QString carPlayIdentifier = text(platform::Device::kCarPlayBundleIdentifier);
+    const QCommandLineOption size(QStringLiteral("size"),
+                                  QStringLiteral("Screen size in points instead of the mode's, for example 1920x1080."),
+                                  QStringLiteral("WxH"));
     const QCommandLineOption bundle(QStringLiteral("bundle-id"),
-                                    QStringLiteral("Bundle identifier of the process (default com.apple.springboard, "
-                                                   "com.apple.CarPlayApp in CarPlay mode)."),
+                                    QStringLiteral("Bundle identifier of the process (default %1, %2 in CarPlay mode).")
+                                        .arg(homeScreenIdentifier, carPlayIdentifier),
                                     QStringLiteral("identifier"));
     const QCommandLineOption appearance(QStringLiteral("appearance"),
                                         QStringLiteral("light, dark or unspecified (default: the desktop's preference, else light)."),
@@ -61,7 +68,7 @@ bool parseOptions(const QApplication& app, Options* options)
                                    QStringLiteral("Milliseconds the lock screen takes to slide (default %1).")
                                        .arg(SimulatedDevice::kTransitionMilliseconds),
                                    QStringLiteral("milliseconds"));
-    parser.addOptions({plugins, mode, bundle, appearance, unlocked, isolated, slide});
+    parser.addOptions({plugins, mode, size, bundle, appearance, unlocked, isolated, slide});
     parser.process(app);
 
     options->pluginFolder = parser.value(plugins);
@@ -74,9 +81,19 @@ bool parseOptions(const QApplication& app, Options* options)
         std::fprintf(stderr, "homescreen: unknown mode \"%s\"\n", qPrintable(modeName));
         return false;
     }
+    if (parser.isSet(size)) {
+        const QStringList sides = parser.value(size).split(QLatin1Char('x'));
+        bool wide = false, high = false;
+        const int w = sides.value(0).toInt(&wide), h = sides.value(1).toInt(&high);
+        if (sides.size() != 2 || !wide || !high || w < 1 || h < 1 || w > 16384 || h > 16384) {
+            std::fprintf(stderr, "homescreen: unknown size \"%s\"\n", qPrintable(parser.value(size)));
+            return false;
+        }
+        options->size = QSize(w, h);
+    }
     options->bundleIdentifier = parser.isSet(bundle)
         ? parser.value(bundle)
-        : (options->mode == ScreenMode::carPlay ? QStringLiteral("com.apple.CarPlayApp") : QStringLiteral("com.apple.springboard"));
+        : (options->mode == ScreenMode::carPlay ? carPlayIdentifier : homeScreenIdentifier);
     if (parser.isSet(appearance)) {
         const QString name = parser.value(appearance);
         options->appearanceGiven = true;
@@ -154,6 +171,8 @@ int main(int argc, char** argv)
 
     StaticWallpaperStore wallpapers;
     HomeScreenWindow window(options.mode, simulated, wallpapers);
+    if (!options.size.isEmpty())
+        window.setFixedSize(options.size);
 
     DesktopAppearance desktopAppearance;
     if (!options.isolated) {
