@@ -7,6 +7,7 @@
 #include "LockScreenPage.h"
 #include "PluginLoader.h"
 #include "Relauncher.h"
+#include "ServiceKeeper.h"
 #include "SimulatedDevice.h"
 #include "StaticWallpaperStore.h"
 #include "WallpaperLayer.h"
@@ -34,6 +35,7 @@ struct Options {
     bool appearanceGiven = false;
     bool startUnlocked = false;
     bool isolated = false;
+    int slideMilliseconds = SimulatedDevice::kTransitionMilliseconds;
 };
 
 bool parseOptions(const QApplication& app, Options* options)
@@ -62,7 +64,11 @@ bool parseOptions(const QApplication& app, Options* options)
     const QCommandLineOption isolated(QStringLiteral("isolated"),
                                       QStringLiteral("Ignore the desktop's colour scheme and power profile, and record target "
                                                      "URLs instead of opening them (tests, scripts)."));
-    parser.addOptions({plugins, mode, size, bundle, appearance, unlocked, isolated});
+    const QCommandLineOption slide(QStringLiteral("slide-duration"),
+                                   QStringLiteral("Milliseconds the lock screen takes to slide (default %1).")
+                                       .arg(SimulatedDevice::kTransitionMilliseconds),
+                                   QStringLiteral("milliseconds"));
+    parser.addOptions({plugins, mode, size, bundle, appearance, unlocked, isolated, slide});
     parser.process(app);
 
     options->pluginFolder = parser.value(plugins);
@@ -104,6 +110,14 @@ bool parseOptions(const QApplication& app, Options* options)
     }
     options->startUnlocked = parser.isSet(unlocked) || options->mode == ScreenMode::carPlay;
     options->isolated = parser.isSet(isolated);
+    if (parser.isSet(slide)) {
+        bool number = false;
+        options->slideMilliseconds = parser.value(slide).toInt(&number);
+        if (!number || options->slideMilliseconds < 0) {
+            std::fprintf(stderr, "homescreen: the slide duration \"%s\" is not a number of milliseconds\n", qPrintable(parser.value(slide)));
+            return false;
+        }
+    }
     return true;
 }
 
@@ -121,6 +135,8 @@ platform::Device::Idiom idiomOf(ScreenMode mode)
 
 int main(int argc, char** argv)
 {
+    if (ServiceKeeper::isWanted(argc, argv))
+        return ServiceKeeper::run(argc, argv);
     const Relauncher relauncher(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("homescreen"));
@@ -143,6 +159,7 @@ int main(int argc, char** argv)
     platform::Device::setCurrent(device);
 
     SimulatedDevice simulated(!options.startUnlocked);
+    simulated.setTransitionMilliseconds(options.slideMilliseconds);
     simulated.setAppearance(options.appearance);
 
     // Plug-ins register their callbacks while they load, before the screens exist.
