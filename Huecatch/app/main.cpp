@@ -51,7 +51,7 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QApplication::translate("main", "Makes a wallpaper preset from the colors of an image or a palette link."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("image-or-link"),
+    parser.addPositionalArgument(QStringLiteral("source"),
                                  QApplication::translate("main", "An image file, a file: URL or an https palette link."));
     parser.process(app);
 

@@ -1,11 +1,13 @@
 #include "Hueprobe/ImageInput.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace Hueprobe {
 
@@ -25,12 +27,50 @@ ImageInput::Result ImageInput::read(const QString& path, QSize maxSize)
     QFile file(path);
     if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
         return {{}, Error::unreadableFile, tr("The file “%1” could not be read.").arg(name)};
-    return read(&file, name, maxSize);
+    if (file.size() > kMaxFileBytes)
+        return {{}, Error::tooLarge, tr("The file “%1” is too large.").arg(name)};
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return {{}, Error::unreadableFile, tr("The file “%1” could not be read.").arg(name)};
+    return read(bytes, name, maxSize);
 }
 
-ImageInput::Result ImageInput::read(QIODevice* device, const QString& displayName, QSize maxSize)
+bool ImageInput::isCompleteJpeg(const QByteArray& bytes)
 {
-    QImageReader reader(device);
+    const auto at = [&bytes](qsizetype i) { return std::uint8_t(bytes[i]); };
+    if (bytes.size() < 4 || at(0) != 0xff || at(1) != 0xd8)
+        return false;
+    qsizetype pos = 2;
+    while (pos + 4 <= bytes.size()) {
+        if (at(pos) != 0xff)
+            return false;
+        const std::uint8_t marker = at(pos + 1);
+        if (marker == 0xff) { // fill byte
+            ++pos;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7)) {
+            pos += 2;
+            continue;
+        }
+        if (marker == 0xd9)
+            return true;
+        const qsizetype length = qsizetype(at(pos + 2)) << 8 | at(pos + 3);
+        // Entropy-coded data stuffs every 0xff, so after the first scan only the end marker is
+        // "ff d9" (tables between progressive scans never hold it in practice).
+        if (marker == 0xda)
+            return bytes.indexOf(QByteArrayView("\xff\xd9", 2), pos + 2 + length) >= 0;
+        pos += 2 + length;
+    }
+    return false;
+}
+
+ImageInput::Result ImageInput::read(const QByteArray& bytes, const QString& displayName, QSize maxSize)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     if (!reader.canRead())
         return {{}, Error::notAnImage, tr("“%1” is not an image.").arg(displayName)};
@@ -50,6 +90,9 @@ ImageInput::Result ImageInput::read(QIODevice* device, const QString& displayNam
         if (target != stored)
             reader.setScaledSize(target);
     }
+
+    if (reader.format() == "jpeg" && !isCompleteJpeg(bytes))
+        return {{}, Error::decodingFailed, tr("The image “%1” is incomplete.").arg(displayName)};
 
     QImage image;
     if (!reader.read(&image) || image.isNull()) {

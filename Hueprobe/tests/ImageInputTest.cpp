@@ -173,6 +173,13 @@ TEST(ImageInput, BadFilesGiveClearErrors)
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
     const QByteArray png = whole.readAll();
     QDir(platform::testing::sandboxPath()).mkdir("folder.png");
+    QByteArray jpegs[2];
+    for (int progressive = 0; progressive < 2; ++progressive) {
+        QFile jpeg(saved(image, QString("whole-%1.jpg").arg(progressive), "jpeg", progressive));
+        ASSERT_TRUE(jpeg.open(QIODevice::ReadOnly));
+        jpegs[progressive] = jpeg.readAll();
+        ASSERT_TRUE(ImageInput::isCompleteJpeg(jpegs[progressive]));
+    }
 
     const struct {
         QString path;
@@ -185,6 +192,10 @@ TEST(ImageInput, BadFilesGiveClearErrors)
         {written({}, "empty.png"), ImageInput::Error::notAnImage, "“empty.png” is not an image."},
         {written(png.left(png.size() / 2), "truncated.png"), ImageInput::Error::decodingFailed,
          "The image “truncated.png” could not be decoded"},
+        {written(jpegs[0].left(jpegs[0].size() - 40), "truncated.jpg"), ImageInput::Error::decodingFailed,
+         "The image “truncated.jpg” is incomplete."},
+        {written(jpegs[1].left(jpegs[1].size() * 2 / 3), "truncated-progressive.jpg"), ImageInput::Error::decodingFailed,
+         "The image “truncated-progressive.jpg” is incomplete."},
         {written(pngClaiming(100000, 100000), "huge.png"), ImageInput::Error::tooLarge,
          "The image “huge.png” is too large (100000 × 100000 pixels)."},
     };

@@ -5,8 +5,6 @@
 #include <QSize>
 #include <QString>
 
-class QIODevice;
-
 namespace Hueprobe {
 
 // Reads an image file for colour extraction: any format Qt reads, as 8-bit RGBA (not
@@ -26,15 +24,21 @@ public:
     // The most pixels an image may have where it is decoded at full size. A header claiming more
     // is refused before anything is allocated.
     static constexpr qint64 kMaxDecodedPixels = qint64(8192) * 8192;
+    // Files are read whole before decoding; larger ones are refused.
+    static constexpr qint64 kMaxFileBytes = qint64(256) << 20;
     static constexpr QSize kThumbnailSize{200, 200};
 
     // The image scaled to fit within maxSize (its aspect ratio kept, never enlarged); an empty
     // maxSize keeps the full size.
     static Result read(const QString& path, QSize maxSize = kThumbnailSize);
-    static Result read(QIODevice* device, const QString& displayName, QSize maxSize = kThumbnailSize);
+    static Result read(const QByteArray& bytes, const QString& displayName, QSize maxSize = kThumbnailSize);
 
     // The size that fits within maxSize with the same aspect ratio, each side at least 1 pixel.
     static QSize fittedSize(QSize size, QSize maxSize);
+
+    // Whether JPEG data runs to its end-of-image marker. The decoder fills a truncated JPEG with
+    // grey and reports success, which would turn into colours that are not in the image.
+    static bool isCompleteJpeg(const QByteArray& bytes);
 };
 
 } // namespace Hueprobe
