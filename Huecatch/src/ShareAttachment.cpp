@@ -1,6 +1,7 @@
 #include "Huecatch/ShareAttachment.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMimeData>
 
 namespace Huecatch {
@@ -9,7 +10,8 @@ ShareAttachment ShareAttachment::fromArgument(const QString& argument)
 {
     ShareAttachment attachment;
     const QUrl url(argument, QUrl::StrictMode);
-    if (url.isValid() && url.scheme().size() > 1 && !url.isLocalFile()) {
+    // A file whose name looks like a link ("a:b.png") is still the file.
+    if (url.isValid() && url.scheme().size() > 1 && !url.isLocalFile() && !QFileInfo::exists(argument)) {
         attachment.m_kind = Kind::link;
         attachment.m_link = url;
         return attachment;
