@@ -198,6 +198,9 @@ TEST(ImageInput, BadFilesGiveClearErrors)
          "The image “truncated-progressive.jpg” is incomplete."},
         {written(pngClaiming(100000, 100000), "huge.png"), ImageInput::Error::tooLarge,
          "The image “huge.png” is too large (100000 × 100000 pixels)."},
+        // PNG decodes whole whatever size is asked for.
+        {written(pngClaiming(20000, 20000), "big.png"), ImageInput::Error::tooLarge,
+         "The image “big.png” is too large (20000 × 20000 pixels)."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
@@ -206,4 +209,44 @@ TEST(ImageInput, BadFilesGiveClearErrors)
         EXPECT_TRUE(result.image.isNull());
         EXPECT_TRUE(result.errorText.startsWith(QString::fromUtf8(c.text))) << result.errorText.toStdString();
     }
+}
+
+TEST(ImageInput, FormatsThatDecodeWholeAreAveragedDown)
+{
+    // Left half opaque red, right half blue at alpha 128, in the formats PNG decodes to.
+    QImage argb(400, 200, QImage::Format_ARGB32);
+    argb.fill(QColor(255, 0, 0));
+    QPainter painter(&argb);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(200, 0, 200, 200, QColor(0, 0, 255, 128));
+    painter.end();
+    QImage indexed(400, 200, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgba(255, 0, 0, 255), qRgba(0, 0, 255, 128)});
+    indexed.fill(0);
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 200; x < 400; ++x)
+            indexed.setPixel(x, y, 1);
+    }
+    QImage rgb = argb.convertToFormat(QImage::Format_RGB32);
+    for (const auto& [image, name, blueAlpha] : {std::tuple{argb, "argb.png", 128}, std::tuple{indexed, "indexed.png", 128},
+                                                 std::tuple{rgb, "rgb.png", 255}}) {
+        SCOPED_TRACE(name);
+        const ImageInput::Result result = ImageInput::read(saved(image, name));
+        ASSERT_EQ(result.error, ImageInput::Error::none);
+        ASSERT_EQ(result.image.size(), QSize(200, 100));
+        EXPECT_EQ(pixelOf(result.image, 50, 50), QColor(255, 0, 0));
+        EXPECT_EQ(pixelOf(result.image, 150, 50).blue(), 255);
+        EXPECT_EQ(pixelOf(result.image, 150, 50).red(), 0);
+        EXPECT_EQ(pixelOf(result.image, 150, 50).alpha(), blueAlpha);
+        EXPECT_EQ(pixelOf(result.image, 199, 99).alpha(), blueAlpha);
+    }
+    // Three source pixels into two: the middle one is shared half and half.
+    QImage strip(3, 1, QImage::Format_RGBA8888);
+    strip.setPixelColor(0, 0, QColor(0, 0, 0));
+    strip.setPixelColor(1, 0, QColor(200, 200, 200));
+    strip.setPixelColor(2, 0, QColor(255, 255, 255));
+    const ImageInput::Result small = ImageInput::read(saved(strip, "strip.png"), QSize(2, 2));
+    ASSERT_EQ(small.image.size(), QSize(2, 1));
+    EXPECT_EQ(pixelOf(small.image, 0, 0), QColor(67, 67, 67));   // (2 x 0 + 200) / 3
+    EXPECT_EQ(pixelOf(small.image, 1, 0), QColor(237, 237, 237)); // (200 + 2 x 255) / 3
 }
