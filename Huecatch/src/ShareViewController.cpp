@@ -4,21 +4,20 @@
 #include "Huecatch/CreatePresetLink.h"
 #include "Huecatch/LightnessOrder.h"
 
+#include "platform/MainQueue.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFrame>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -62,6 +61,7 @@ ShareViewController::ShareViewController(std::vector<ShareAttachment> attachment
     : QDialog(parent)
     , m_attachments(std::move(attachments))
     , m_opener(std::move(opener))
+    , m_loadQueue("huecatch.colors")
 {
     setWindowTitle(tr("New Preset"));
     setAcceptDrops(true);
@@ -177,21 +177,28 @@ void ShareViewController::didSelectPost()
 
 void ShareViewController::startLoad(bool forPost)
 {
-    const std::vector<ShareAttachment> attachments = m_attachments;
-    const std::optional<QString> composeText = m_nameField->text();
     const quint64 generation = forPost ? 0 : ++m_previewGeneration;
-
-    // The watcher is this sheet's child: a sheet that is gone drops the result.
-    auto* watcher = new QFutureWatcher<LoadedColors>(this);
-    connect(watcher, &QFutureWatcher<LoadedColors>::finished, this, [this, watcher, forPost, generation] {
-        const LoadedColors loaded = watcher->result();
-        watcher->deleteLater();
-        if (forPost)
-            postCompletion(loaded);
-        else if (generation == m_previewGeneration)
-            previewCompletion(loaded);
+    // The block holds the sheet only through its token: a sheet that is gone by the time the
+    // colours arrive drops them. The token is checked on the main thread, where the sheet dies.
+    m_loadQueue.async([attachments = m_attachments, composeText = std::optional<QString>(m_nameField->text()),
+                       alive = std::weak_ptr<const char>(m_alive), self = this, forPost, generation]() mutable {
+        LoadedColors loaded;
+        {
+            // The inputs share data with the sheet's own copies: let go of them here, before the
+            // hand-back, not whenever this block happens to be destroyed.
+            const std::vector<ShareAttachment> inputs = std::move(attachments);
+            const std::optional<QString> text = std::move(composeText);
+            loaded = loadColors(inputs, text);
+        }
+        platform::mainAsync([alive = std::move(alive), loaded = std::move(loaded), self, forPost, generation] {
+            if (!alive.lock())
+                return;
+            if (forPost)
+                self->postCompletion(loaded);
+            else if (generation == self->m_previewGeneration)
+                self->previewCompletion(loaded);
+        });
     });
-    watcher->setFuture(QtConcurrent::run([attachments, composeText] { return loadColors(attachments, composeText); }));
 }
 
 void ShareViewController::previewCompletion(const LoadedColors& loaded)

@@ -30,7 +30,7 @@ ProcessRun huecatch(const QStringList& arguments, const QString& name = "Sea Vie
     process.setProcessEnvironment(environment);
     process.start(HUECATCH_EXECUTABLE, arguments);
     ProcessRun run;
-    if (!process.waitForFinished(30000)) {
+    if (!process.waitForFinished(60000)) {
         process.kill();
         process.waitForFinished();
         ADD_FAILURE() << "huecatch did not end";

@@ -5,11 +5,13 @@
 #include "Huecatch/ShareAttachment.h"
 
 #include "platform/PlatformColor.h"
+#include "platform/SerialQueue.h"
 
 #include <QDialog>
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -23,8 +25,8 @@ class ColorPaletteView;
 
 // The compose sheet: the preset's name, the colours found as stripes, the maximum number of
 // colours, Cancel and Post. Posting loads the colours again, builds the create-preset link and,
-// once the request is complete, opens it. The loads run on the global thread pool; everything
-// else on the main thread.
+// once the request is complete, opens it. The loads (decoding and extraction) run one at a time
+// on the sheet's own serial queue; everything else on the main thread.
 class ShareViewController : public QDialog {
     Q_OBJECT
 public:
@@ -92,6 +94,8 @@ private:
     quint64 m_previewGeneration = 0;
     bool m_posting = false;
     bool m_finished = false;
+    std::shared_ptr<const char> m_alive = std::make_shared<const char>('\0');
+    platform::SerialQueue m_loadQueue;
 
     QLineEdit* m_nameField;
     ColorPaletteView* m_paletteView;
