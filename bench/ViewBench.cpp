@@ -56,9 +56,10 @@ platform::Binding<T> constant(T value)
 // A wallpaper-like view in its own window: a preset, repeated over all eight points.
 std::unique_ptr<VivraView> makeWallpaper(QSize size, double speed)
 {
-    auto view = std::make_unique<VivraView>(VivraPreset(VivraPreset::sunset), constant(speed), constant(0.01),
-                                            constant(0.0), constant(1.0), constant(0), constant(1.0), constant(false),
-                                            true);
+    AnimatedGradientInputs inputs;
+    inputs.speed = speed;
+    inputs.repeats = true;
+    auto view = std::make_unique<VivraView>(VivraPreset(VivraPreset::sunset), constant(inputs));
     view->resize(size);
     view->show();
     return view;

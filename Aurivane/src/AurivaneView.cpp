@@ -2,6 +2,7 @@
 
 #include "Aurivane/VivraWallpaperSettings.h"
 
+#include "Glowmesh/AnimatedGradientInputs.h"
 #include "Glowmesh/VivraView.h"
 #include "shared/PreferenceKeys.h"
 #include "shared/PresetManager.h"
@@ -35,16 +36,11 @@ AurivaneView::AurivaneView(QWidget* parent)
     m_homeColors = colorsOfPreset(PreferenceKeys::preset.forAppearance(!light).value());
     m_lockColors = colorsOfPreset(PreferenceKeys::lockPreset.forAppearance(!light).value());
 
-    using platform::Binding;
-    m_vivraView = new VivraView(
-        Binding<ColorList>::readOnly([this] { return currentColors(); }),
-        Binding<double>([this] { return m_realSpeed; }, [this](const double& v) { m_realSpeed = v; }),
-        Binding<double>([this] { return m_bias; }, [this](const double& v) { m_bias = v; }),
-        Binding<double>([this] { return m_noise; }, [this](const double& v) { m_noise = v; }),
-        Binding<double>([this] { return m_transitionSpeed; }, [this](const double& v) { m_transitionSpeed = v; }),
-        Binding<int>([this] { return m_frameLimit; }, [this](const int& v) { m_frameLimit = v; }),
-        Binding<double>([this] { return m_renderScale; }, [this](const double& v) { m_renderScale = v; }),
-        Binding<bool>::constant(false), true, this);
+    m_vivraView = new VivraView(platform::Binding<AnimatedGradientInputs>([this] { return gradientInputs(); },
+                                                                          [this](const AnimatedGradientInputs& inputs) {
+                                                                              setGradientInputs(inputs);
+                                                                          }),
+                                this);
 
     connect(&m_settings, &VivraWallpaperSettings::isPausedChanged, this, [this](bool isPaused) {
         if (isPaused != m_seenIsPaused) {
@@ -85,6 +81,31 @@ void AurivaneView::setColorScheme(ColorScheme scheme)
 AurivaneView::ColorList AurivaneView::currentColors() const
 {
     return m_settings.isInLockScreen() ? m_lockColors : m_homeColors;
+}
+
+AnimatedGradientInputs AurivaneView::gradientInputs() const
+{
+    return {.colors = currentColors(),
+            .speed = m_realSpeed,
+            .bias = m_bias,
+            .noise = m_noise,
+            .transitionSpeed = m_transitionSpeed,
+            .frameLimit = m_frameLimit,
+            .renderScale = m_renderScale,
+            .pauseRender = false,
+            .repeats = true};
+}
+
+void AurivaneView::setGradientInputs(const AnimatedGradientInputs& inputs)
+{
+    // The colours follow the presets and the lock screen, the pause follows the settings: writes
+    // reach only the values handed on as they are.
+    m_realSpeed = inputs.speed;
+    m_bias = inputs.bias;
+    m_noise = inputs.noise;
+    m_transitionSpeed = inputs.transitionSpeed;
+    m_frameLimit = inputs.frameLimit;
+    m_renderScale = inputs.renderScale;
 }
 
 AurivaneView::ColorList AurivaneView::colorsOfPreset(const QString& name) const

@@ -1,12 +1,13 @@
 #include "ViewTestSupport.h"
 
+#include "AnimatedMulticolorGradientViewRepresentable_p.h"
+#include "Glowmesh/AnimatedGradientInputs.h"
 #include "Glowmesh/AnimatedMulticolorGradientView.h"
-#include "Glowmesh/AnimatedMulticolorGradientViewRepresentable.h"
-#include "Glowmesh/MulticolorGradient.h"
-#include "Glowmesh/MulticolorGradientViewRepresentable.h"
 #include "Glowmesh/TinctureBridge.h"
 #include "Glowmesh/VivraColors.h"
 #include "Glowmesh/VivraView.h"
+#include "MulticolorGradientViewRepresentable_p.h"
+#include "MulticolorGradient_p.h"
 
 #include <GlowmeshKernel/BlendColors.h>
 #include <platform/Binding.h>
@@ -26,31 +27,23 @@ using ColorList = std::vector<PlatformColor>;
 
 namespace {
 
-// The caller's state behind a VivraView's bindings.
-struct Inputs {
-    ColorList colors{PlatformColor::fromRgb(1, 0, 0), PlatformColor::fromRgb(0, 0, 1)};
-    double speed = 0;
-    double bias = 0.01;
-    double noise = 0;
-    double transitionSpeed = 2;
-    int frameLimit = 0;
-    double renderScale = 1;
-    bool pauseRender = false;
-
-    template <class T>
-    static Binding<T> bind(T& value)
-    {
-        return Binding<T>([&value] { return value; }, [&value](const T& v) { value = v; });
-    }
-    Binding<ColorList> colorBinding() { return bind(colors); }
-};
-
-template <class Color>
-std::unique_ptr<VivraView> makeView(Color color, Inputs& in, bool repeats = false)
+template <class T>
+Binding<T> bindTo(T& value)
 {
-    return std::make_unique<VivraView>(std::move(color), Inputs::bind(in.speed), Inputs::bind(in.bias), Inputs::bind(in.noise),
-                                       Inputs::bind(in.transitionSpeed), Inputs::bind(in.frameLimit),
-                                       Inputs::bind(in.renderScale), Inputs::bind(in.pauseRender), repeats);
+    return Binding<T>([&value] { return value; }, [&value](const T& v) { value = v; });
+}
+
+// The caller's own colours.
+std::unique_ptr<VivraView> makeView(AnimatedGradientInputs& in)
+{
+    return std::make_unique<VivraView>(bindTo(in));
+}
+
+// The colours of color, the other inputs from in.
+template <class Color>
+std::unique_ptr<VivraView> makeView(Color color, AnimatedGradientInputs& in)
+{
+    return std::make_unique<VivraView>(std::move(color), bindTo(in));
 }
 
 std::vector<double> progresses(const VivraView& view)
@@ -68,7 +61,10 @@ struct TwoColors final : VivraColors {
 class DeclarativeViewsTest : public ::testing::Test {
 protected:
     void SetUp() override { TestFrameClock::install(); }
-    Inputs m_in;
+    // The caller's state behind a VivraView's inputs.
+    AnimatedGradientInputs m_in{.colors = {PlatformColor::fromRgb(1, 0, 0), PlatformColor::fromRgb(0, 0, 1)},
+                                .speed = 0,
+                                .transitionSpeed = 2};
 };
 
 } // namespace
@@ -76,7 +72,7 @@ protected:
 TEST(BindingTest, ReadWriteReadOnlyAndConstantForms)
 {
     int source = 1;
-    const Binding<int> readWrite = Inputs::bind(source);
+    const Binding<int> readWrite = bindTo(source);
     const Binding<int> copy = readWrite;
     copy.set(5);
     EXPECT_EQ(source, 5);
@@ -101,7 +97,7 @@ TEST_F(DeclarativeViewsTest, InputsReachTheGradientInOrderAndOnlyLaterColourChan
     m_in.speed = 0.25;
     m_in.bias = 0.02;
     m_in.noise = 3;
-    const auto view = makeView(m_in.colorBinding(), m_in, false);
+    const auto view = makeView(m_in);
     AnimatedMulticolorGradientView& gradient = *view->gradientView();
     EXPECT_EQ(gradient.frameLimit(), 24);
     EXPECT_EQ(gradient.renderScale(), 0.5);
@@ -148,9 +144,9 @@ TEST_F(DeclarativeViewsTest, EveryColourFormReadsItsSourceAndOnlyTheFirstWritesB
         ColorList expected;
     };
     std::vector<Case> cases;
-    cases.push_back({"binding", makeView(m_in.colorBinding(), m_in), m_in.colors});
+    cases.push_back({"binding", makeView(m_in), m_in.colors});
     cases.push_back({"list", makeView(fixed, m_in), fixed});
-    cases.push_back({"preset binding", makeView(Inputs::bind(presetValue), m_in), VivraPreset(VivraPreset::ocean).colors()});
+    cases.push_back({"preset binding", makeView(bindTo(presetValue), m_in), VivraPreset(VivraPreset::ocean).colors()});
     cases.push_back({"preset", makeView(VivraPreset(VivraPreset::love), m_in), VivraPreset(VivraPreset::love).colors()});
     cases.push_back({"colour source", makeView(std::shared_ptr<const VivraColors>(std::make_shared<TwoColors>()), m_in),
                      TwoColors().colors()});
@@ -170,6 +166,10 @@ TEST_F(DeclarativeViewsTest, EveryColourFormReadsItsSourceAndOnlyTheFirstWritesB
     }
     EXPECT_EQ(m_in.colors, written); // only the binding form reaches its source
     EXPECT_EQ(cases[1].view->color().get(), fixed);
+    // The other inputs are the source's own in every form, and writes to them reach it.
+    cases[3].view->noise().set(5);
+    EXPECT_EQ(m_in.noise, 5);
+    EXPECT_EQ(cases[4].view->noise().get(), 5);
 
     // A bound preset is read again on every evaluation.
     presetValue = VivraPreset::lemon;
@@ -180,7 +180,7 @@ TEST_F(DeclarativeViewsTest, StaticGradientTakesItsBoundParametersAndEqualOnesDr
 {
     using Parameters = MulticolorGradientView::Parameters;
     Parameters value{{{Tincture{{255, 0, 0, 1}, Tincture::Space::rgb}, {0.5, 0.5}}}, 0.01, 4.0, 0};
-    MulticolorGradient bound(Inputs::bind(value));
+    MulticolorGradient bound(bindTo(value));
     EXPECT_EQ(bound.gradientView()->parameters(), value);
     EXPECT_TRUE(bound.gradientView()->needsRender());
     bound.gradientView()->renderIfNeeded();
@@ -207,7 +207,8 @@ TEST_F(DeclarativeViewsTest, APresetViewInAWindowDrawsMovingFramesInThePresetsCo
     m_in.speed = 1;
     QWidget window;
     window.resize(120, 80);
-    auto view = makeView(VivraPreset(VivraPreset::sunset), m_in, true);
+    m_in.repeats = true;
+    auto view = makeView(VivraPreset(VivraPreset::sunset), m_in);
     view->setParent(&window);
     view->setGeometry(window.rect());
     window.show();

@@ -1,12 +1,12 @@
 #include "ViewTestSupport.h"
 
-#include "../src/view/TickBacklog_p.h"
+#include "TickBacklog_p.h"
 
 #include "Glowmesh/MetalLayer.h"
 #include "Glowmesh/MetalLink.h"
-#include "Glowmesh/MetalViewCore.h"
 #include "Glowmesh/MulticolorGradientView.h"
 #include "Glowmesh/UIMetalView.h"
+#include "MetalViewCore_p.h"
 
 #include <platform/testing/TestSupport.h>
 

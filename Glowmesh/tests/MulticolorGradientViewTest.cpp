@@ -1,9 +1,9 @@
 #include "ViewTestSupport.h"
 
-#include "Glowmesh/MetalDrawable.h"
 #include "Glowmesh/MetalLayer.h"
-#include "Glowmesh/MetalTexture.h"
 #include "Glowmesh/MulticolorGradientView.h"
+#include "MetalDrawable_p.h"
+#include "MetalTexture_p.h"
 
 #include <platform/MainQueue.h>
 #include <platform/testing/TestSupport.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Glowmesh/MetalLink.h"
-#include "Glowmesh/RenderDevice.h"
+#include "RenderDevice_p.h"
 
 #include <Framepulse/DisplayLink.h>
 #include <Framepulse/DisplayLinkDriver.h>

@@ -1,9 +1,6 @@
 #include "shared/ColorText.h"
 
-#include <charconv>
-#include <cmath>
-#include <cstdint>
-#include <limits>
+#include <platform/TextScan.h>
 
 namespace {
 
@@ -18,89 +15,6 @@ QString withoutWhiteSpace(const QString& text)
     return out;
 }
 
-int hexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
-
-// The scanner's hex scan at pos: an optional "0x", then at least one hex digit; overflow
-// saturates at the largest value.
-std::optional<std::uint64_t> scanHex(const QString& text, qsizetype pos)
-{
-    if (pos + 2 < text.size() && text.mid(pos, 2).compare(QLatin1String("0x"), Qt::CaseInsensitive) == 0
-        && hexDigit(text[pos + 2]) >= 0)
-        pos += 2;
-    std::uint64_t value = 0;
-    bool any = false;
-    bool saturated = false;
-    for (; pos < text.size(); ++pos) {
-        const int digit = hexDigit(text[pos]);
-        if (digit < 0)
-            break;
-        any = true;
-        if (value > (std::numeric_limits<std::uint64_t>::max() >> 4))
-            saturated = true;
-        value = (value << 4) | static_cast<std::uint64_t>(digit);
-    }
-    if (!any)
-        return std::nullopt;
-    return saturated ? std::numeric_limits<std::uint64_t>::max() : value;
-}
-
-// The scanner's decimal scan at pos: optional sign, digits with an optional fraction, an optional
-// exponent. Advances pos past the number.
-std::optional<double> scanDecimal(const QString& text, qsizetype& pos)
-{
-    std::string number;
-    qsizetype at = pos;
-    auto digitAt = [&](qsizetype i) { return i < text.size() && text[i].unicode() >= '0' && text[i].unicode() <= '9'; };
-    bool negative = false;
-    if (at < text.size() && (text[at] == u'+' || text[at] == u'-')) {
-        negative = text[at] == u'-';
-        ++at;
-    }
-    bool any = false;
-    while (digitAt(at)) {
-        number += char(text[at++].unicode());
-        any = true;
-    }
-    if (at < text.size() && text[at] == u'.') {
-        number += '.';
-        ++at;
-        while (digitAt(at)) {
-            number += char(text[at++].unicode());
-            any = true;
-        }
-    }
-    if (!any)
-        return std::nullopt;
-    if (at < text.size() && (text[at] == u'e' || text[at] == u'E')) {
-        qsizetype exponentAt = at + 1;
-        std::string exponent = "e";
-        if (exponentAt < text.size() && (text[exponentAt] == u'+' || text[exponentAt] == u'-'))
-            exponent += char(text[exponentAt++].unicode());
-        if (digitAt(exponentAt)) {
-            while (digitAt(exponentAt))
-                exponent += char(text[exponentAt++].unicode());
-            number += exponent;
-            at = exponentAt;
-        }
-    }
-    double value = 0;
-    const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (result.ec != std::errc() || !std::isfinite(value))
-        return std::nullopt;
-    pos = at;
-    return negative ? -value : value;
-}
-
 } // namespace
 
 std::optional<platform::PlatformColor> colorFromHexString(const QString& text)
@@ -108,7 +22,8 @@ std::optional<platform::PlatformColor> colorFromHexString(const QString& text)
     const QString compact = withoutWhiteSpace(text);
     if (!compact.startsWith(u'#'))
         return std::nullopt;
-    const auto number = scanHex(compact, 1);
+    qsizetype pos = 1;
+    const auto number = platform::scanHexLongLong(compact, pos);
     if (!number)
         return std::nullopt;
     const auto channel = [&](int shift) { return double((*number >> shift) & 0xff) / 255.0; };
@@ -128,7 +43,7 @@ std::optional<platform::PlatformColor> colorFromRGBAString(const QString& text)
                 return std::nullopt;
             ++pos;
         }
-        const auto value = scanDecimal(compact, pos);
+        const auto value = platform::scanDouble(compact, pos);
         if (!value)
             return std::nullopt;
         components[i] = *value;

@@ -3,13 +3,13 @@
 #include "shared/ARVUserDefaults.h"
 #include "shared/ColorText.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
 
+#include <platform/StandardCompare.h>
 #include <plist/plist++.h>
 
 #include <algorithm>
@@ -30,33 +30,6 @@ LoadedPresets& loaded()
 {
     static LoadedPresets list;
     return list;
-}
-
-// The comparison the file browser uses: digits as numbers, case ignored, current locale. Qt's
-// collator compares plain code points in the C locale and ignores the numeric mode there, so
-// that locale collates as English does.
-QCollator standardCollator()
-{
-    QLocale locale;
-    if (locale.language() == QLocale::C)
-        locale = QLocale(QLocale::English, QLocale::UnitedStates);
-    QCollator collator{locale};
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    return collator;
-}
-
-// The file browser's order never calls two different strings equal, but the collator does
-// ("a" and "A", "2" and "02"). Left at that, the order of such names would follow the order the
-// file system lists them in, and with it which file keeps a clashing id. Ties of different
-// strings are broken case-sensitively, by UTF-16 code units, which call only identical strings
-// equal; so the stable title sort keeps the load order only for identical titles.
-int standardCompare(const QCollator& collator, const QString& a, const QString& b)
-{
-    const int byCollator = collator.compare(a, b);
-    if (byCollator != 0)
-        return byCollator;
-    return QString::compare(a, b, Qt::CaseSensitive);
 }
 
 QString presetsFolder()
@@ -179,12 +152,14 @@ QUrl presetsDirectoryURL()
 
 void loadUserPresets()
 {
-    const QCollator collator = standardCollator();
+    // The file browser's order; it never calls two different names equal, so neither the order the
+    // folder lists them in nor the load order decides which file keeps a clashing id.
+    const platform::StandardComparator compare;
     QDir folder(presetsFolder());
     // Hidden names are not listed; subfolders are not entered.
     QStringList names = folder.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
     std::sort(names.begin(), names.end(),
-              [&](const QString& a, const QString& b) { return standardCompare(collator, a, b) < 0; });
+              [&](const QString& a, const QString& b) { return compare(a, b) < 0; });
 
     LoadedPresets result;
     QSet<QString> idsInUse;
@@ -225,7 +200,7 @@ void loadUserPresets()
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return standardCompare(collator, result.presets[a].m_title, result.presets[b].m_title) < 0;
+        return compare(result.presets[a].m_title, result.presets[b].m_title) < 0;
     });
     LoadedPresets sorted;
     sorted.presets.reserve(order.size());

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+struct AnimatedGradientInputs;
 class PresetManager;
 class VivraView;
 class VivraWallpaperSettings;
@@ -57,6 +58,9 @@ private:
     void reloadFromDefaults(std::optional<ColorScheme> scheme = std::nullopt);
     void applyPauseState(std::optional<bool> paused = std::nullopt, bool shuffle = false);
     ColorList colorsOfPreset(const QString& name) const;
+    // What the renderer is handed, and where writes to it land.
+    AnimatedGradientInputs gradientInputs() const;
+    void setGradientInputs(const AnimatedGradientInputs& inputs);
     void render();
 
     PresetManager& m_presetManager;

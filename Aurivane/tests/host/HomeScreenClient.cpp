@@ -8,6 +8,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
+#include <QProcessEnvironment>
 
 #include <cmath>
 
@@ -21,6 +22,12 @@ HomeScreenClient::HomeScreenClient(QStringList arguments)
         m_arguments << QStringLiteral("--isolated");
         if (!m_arguments.contains(QStringLiteral("--appearance")))
             m_arguments << QStringLiteral("--appearance") << QStringLiteral("light");
+    } else {
+        // The desktop's system services (the power profiles) are played on the test's private bus
+        // as well, never the machine's.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), environment.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")));
+        m_process.setProcessEnvironment(environment);
     }
     m_process.setProgram(QStringLiteral(HOMESCREEN_EXECUTABLE));
     m_process.setArguments(m_arguments);

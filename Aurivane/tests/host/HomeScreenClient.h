@@ -14,7 +14,8 @@ class HomeScreenClient {
 public:
     // The stand-in with the build's plug-in folder unless the arguments name another; isolated
     // from the desktop and in the light appearance unless told otherwise, or unless the arguments
-    // hold "--follow-desktop" (taken out here).
+    // hold "--follow-desktop" (taken out here). Following the desktop, its system bus is the
+    // test's private bus too.
     explicit HomeScreenClient(QStringList arguments = {});
     ~HomeScreenClient();
 

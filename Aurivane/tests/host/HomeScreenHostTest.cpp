@@ -334,4 +334,116 @@ TEST(HomeScreenHost, AppearanceFollowsTheDesktopColourSchemeUnlessGiven)
     EXPECT_TRUE(waitUntil([&] { return appearance() == QStringLiteral("dark"); })) << appearance().toStdString();
 }
 
+// The desktop's power-profiles service under one of its two names; the name is registered and
+// given up as the test says, as a daemon that starts and stops.
+class FakePowerProfiles : public QDBusVirtualObject {
+public:
+    FakePowerProfiles(const char* name, const char* path, QString profile)
+        : m_name(QString::fromLatin1(name))
+        , m_path(QString::fromLatin1(path))
+        , m_profile(std::move(profile))
+    {
+        QDBusConnection::sessionBus().registerVirtualObject(m_path, this);
+    }
+
+    void registerName() { QDBusConnection::sessionBus().registerService(m_name); }
+    void unregisterName() { QDBusConnection::sessionBus().unregisterService(m_name); }
+
+    void setProfile(const QString& profile)
+    {
+        m_profile = profile;
+        QDBusMessage changed = QDBusMessage::createSignal(m_path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                          QStringLiteral("PropertiesChanged"));
+        changed << m_name << QVariantMap{{QStringLiteral("ActiveProfile"), profile}} << QStringList();
+        QDBusConnection::sessionBus().send(changed);
+    }
+
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (message.member() != QLatin1String("Get") || message.arguments().value(0).toString() != m_name
+            || message.arguments().value(1).toString() != QLatin1String("ActiveProfile"))
+            return false;
+        connection.send(message.createReply(QVariant::fromValue(QDBusVariant(m_profile))));
+        return true;
+    }
+
+private:
+    QString m_name;
+    QString m_path;
+    QString m_profile;
+};
+
+// The fill of the status bar's battery on the screen in front: yellow in low-power mode, else white.
+QColor batteryFill(HomeScreenClient& host)
+{
+    const QImage screen = host.grab();
+    return screen.isNull() ? QColor() : screen.pixelColor(screen.width() - 47, 24);
+}
+
+struct ProfileServiceCase {
+    const char* name;
+    const char* path;
+};
+
+void PrintTo(const ProfileServiceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HomeScreenPowerProfile : public ::testing::TestWithParam<ProfileServiceCase> {};
+
+TEST_P(HomeScreenPowerProfile, StateAndBatteryFollowTheDesktopWhileItsServiceRuns)
+{
+    FakePowerProfiles profiles(GetParam().name, GetParam().path, QStringLiteral("power-saver"));
+    HomeScreenClient host({QStringLiteral("--follow-desktop")});
+    ASSERT_TRUE(host.start()) << host.standardError().toStdString();
+    // lowPowerMode is the mode in effect and the battery shows it; simulatedLowPowerMode is the
+    // stand-in's own switch alone.
+    std::string seen;
+    auto shows = [&](bool inEffect, bool simulated) {
+        const QColor expectedFill = inEffect ? QColor(255, 214, 10) : QColor(255, 255, 255);
+        return waitUntil([&] {
+            const QVariantMap state = host.state();
+            const QColor fill = batteryFill(host);
+            seen = "lowPowerMode " + state.value(QStringLiteral("lowPowerMode")).toString().toStdString() + ", simulatedLowPowerMode "
+                + state.value(QStringLiteral("simulatedLowPowerMode")).toString().toStdString() + ", battery " + fill.name().toStdString();
+            return state.value(QStringLiteral("lowPowerMode")).toBool() == inEffect
+                && state.value(QStringLiteral("simulatedLowPowerMode")).toBool() == simulated && fill == expectedFill;
+        });
+    };
+    EXPECT_TRUE(shows(false, false)) << seen;
+
+    // The daemon starts after the stand-in.
+    profiles.registerName();
+    EXPECT_TRUE(shows(true, false)) << seen;
+    profiles.setProfile(QStringLiteral("balanced"));
+    EXPECT_TRUE(shows(false, false)) << seen;
+    profiles.setProfile(QStringLiteral("power-saver"));
+    EXPECT_TRUE(shows(true, false)) << seen;
+
+    // It stops while in "power-saver", and starts again.
+    profiles.unregisterName();
+    EXPECT_TRUE(shows(false, false)) << seen;
+    profiles.registerName();
+    EXPECT_TRUE(shows(true, false)) << seen;
+    profiles.unregisterName();
+    EXPECT_TRUE(shows(false, false)) << seen;
+
+    // The simulated switch, on the home screen.
+    ASSERT_EQ(host.setLocked(false), QString());
+    ASSERT_TRUE(waitUntil([&] { return !host.state().value(QStringLiteral("inTransition")).toBool(); }));
+    ASSERT_EQ(host.setState("lowPowerMode", true), QString());
+    EXPECT_TRUE(shows(true, true)) << seen;
+    ASSERT_EQ(host.setState("lowPowerMode", false), QString());
+    EXPECT_TRUE(shows(false, false)) << seen;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothNames, HomeScreenPowerProfile,
+                         ::testing::Values(ProfileServiceCase{"org.freedesktop.UPower.PowerProfiles", "/org/freedesktop/UPower/PowerProfiles"},
+                                           ProfileServiceCase{"net.hadess.PowerProfiles", "/net/hadess/PowerProfiles"}),
+                         [](const ::testing::TestParamInfo<ProfileServiceCase>& info) {
+                             return info.param.name[0] == 'o' ? std::string("UPower") : std::string("Hadess");
+                         });
+
 } // namespace

@@ -55,8 +55,8 @@ public:
     void setColors(const VivraColors& colors, bool animated, bool repeats);
     void setColors(const std::vector<platform::PlatformColor>& colors, bool animated, bool repeats);
 
-    // Inputs. Setting any of them, even to its current value, counts as a changed input for the
-    // render decision. Callable from any thread.
+    // Inputs, starting at AnimatedGradientInputs' defaults. Setting any of them, even to its current
+    // value, counts as a changed input for the render decision. Callable from any thread.
     double speed() const;
     void setSpeed(double speed);
     double bias() const;

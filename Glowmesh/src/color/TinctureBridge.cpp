@@ -15,3 +15,13 @@ Tincture tinctureFromPlatformColor(const platform::PlatformColor& color, Tinctur
                        Tincture::Space::rgb};
     return space == Tincture::Space::rgb ? rgb : rgb.color(space);
 }
+
+std::vector<Tincture> tincturesFromPlatformColors(const std::vector<platform::PlatformColor>& colors,
+                                                  Tincture::Space space)
+{
+    std::vector<Tincture> result;
+    result.reserve(colors.size());
+    for (const platform::PlatformColor& color : colors)
+        result.push_back(tinctureFromPlatformColor(color, space));
+    return result;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Glowmesh/AnimatedGradientInputs.h"
 #include "Glowmesh/AnimatedMulticolorGradientView.h"
 #include "MulticolorGradientCore_p.h"
 
@@ -71,9 +72,9 @@ private:
     // thread's layout and a tick. Taken before m_specklesAccessLock, never with the render lock.
     std::mutex m_updateLock;
 
-    std::atomic<double> m_speed{1.0};
-    std::atomic<double> m_bias{0.01};
-    std::atomic<double> m_noise{0};
-    std::atomic<double> m_transitionSpeed{1.0};
-    std::atomic<int> m_frameLimit{0};
+    std::atomic<double> m_speed{AnimatedGradientInputs{}.speed};
+    std::atomic<double> m_bias{AnimatedGradientInputs{}.bias};
+    std::atomic<double> m_noise{AnimatedGradientInputs{}.noise};
+    std::atomic<double> m_transitionSpeed{AnimatedGradientInputs{}.transitionSpeed};
+    std::atomic<int> m_frameLimit{AnimatedGradientInputs{}.frameLimit};
 };

@@ -1,7 +1,7 @@
-#include "Glowmesh/MetalDrawable.h"
+#include "MetalDrawable_p.h"
 
 #include "Glowmesh/MetalLayer.h"
-#include "Glowmesh/MetalTexture.h"
+#include "MetalTexture_p.h"
 
 MetalDrawable::MetalDrawable(std::shared_ptr<MetalLayer> layer, std::shared_ptr<MetalTexture> texture)
     : m_layer(std::move(layer))

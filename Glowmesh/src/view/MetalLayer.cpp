@@ -1,8 +1,8 @@
 #include "Glowmesh/MetalLayer.h"
 
-#include "Glowmesh/MetalDrawable.h"
 #include "Glowmesh/MetalLink.h"
-#include "Glowmesh/MetalTexture.h"
+#include "MetalDrawable_p.h"
+#include "MetalTexture_p.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "Glowmesh/MetalLink.h"
 
 #include "Glowmesh/MetalLayer.h"
-#include "Glowmesh/RenderDevice.h"
+#include "RenderDevice_p.h"
 
 #include <Framepulse/DisplayLink.h>
 

@@ -1,4 +1,4 @@
-#include "Glowmesh/MetalTexture.h"
+#include "MetalTexture_p.h"
 
 #include <cstring>
 #include <new>

@@ -1,6 +1,6 @@
-#include "Glowmesh/MulticolorGradient.h"
+#include "MulticolorGradient_p.h"
 
-#include "Glowmesh/MulticolorGradientViewRepresentable.h"
+#include "MulticolorGradientViewRepresentable_p.h"
 
 #include <QVBoxLayout>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Glowmesh/MetalViewCore.h"
+#include "MetalViewCore_p.h"
 #include "Glowmesh/MulticolorGradientView.h"
 
 #include <GlowmeshKernel/Uniforms.h>

@@ -1,4 +1,4 @@
-#include "Glowmesh/MulticolorGradientViewRepresentable.h"
+#include "MulticolorGradientViewRepresentable_p.h"
 
 MulticolorGradientViewRepresentable::MulticolorGradientViewRepresentable(
     platform::Binding<MulticolorGradientView::Parameters> parameters)

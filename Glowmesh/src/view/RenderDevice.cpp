@@ -1,4 +1,4 @@
-#include "Glowmesh/RenderDevice.h"
+#include "RenderDevice_p.h"
 
 #include <atomic>
 

@@ -1,25 +1,56 @@
 #include "Glowmesh/VivraView.h"
 
+#include "AnimatedMulticolorGradientViewRepresentable_p.h"
 #include "Glowmesh/AnimatedMulticolorGradientView.h"
-#include "Glowmesh/AnimatedMulticolorGradientViewRepresentable.h"
-#include "Glowmesh/TinctureBridge.h"
 #include "Glowmesh/VivraColors.h"
 
 #include <QVBoxLayout>
 
-VivraView::VivraView(Binding<ColorList> color, Binding<double> speed, Binding<double> bias, Binding<double> noise,
-                     Binding<double> transitionSpeed, Binding<int> frameLimit, Binding<double> renderScale,
-                     Binding<bool> pauseRender, bool repeats, QWidget* parent)
+namespace {
+
+// The source's values, with the colour argument in place of its colours where one was given.
+AnimatedGradientInputs evaluate(const platform::Binding<AnimatedGradientInputs>& source,
+                                const std::optional<platform::Binding<VivraView::ColorList>>& color)
+{
+    AnimatedGradientInputs values = source.get();
+    if (color)
+        values.colors = color->get();
+    return values;
+}
+
+} // namespace
+
+VivraView::VivraView(Binding<AnimatedGradientInputs> inputs, QWidget* parent)
+    : VivraView(std::nullopt, std::move(inputs), parent)
+{
+}
+
+VivraView::VivraView(ColorList color, Binding<AnimatedGradientInputs> inputs, QWidget* parent)
+    : VivraView(Binding<ColorList>::constant(std::move(color)), std::move(inputs), parent)
+{
+}
+
+VivraView::VivraView(Binding<VivraPreset> color, Binding<AnimatedGradientInputs> inputs, QWidget* parent)
+    : VivraView(Binding<ColorList>::readOnly([preset = std::move(color)] { return preset.get().colors(); }),
+                std::move(inputs), parent)
+{
+}
+
+VivraView::VivraView(VivraPreset color, Binding<AnimatedGradientInputs> inputs, QWidget* parent)
+    : VivraView(Binding<VivraPreset>::constant(color), std::move(inputs), parent)
+{
+}
+
+VivraView::VivraView(std::shared_ptr<const VivraColors> color, Binding<AnimatedGradientInputs> inputs, QWidget* parent)
+    : VivraView(Binding<ColorList>::readOnly([source = std::move(color)] { return source ? source->colors() : ColorList{}; }),
+                std::move(inputs), parent)
+{
+}
+
+VivraView::VivraView(std::optional<Binding<ColorList>> color, Binding<AnimatedGradientInputs> inputs, QWidget* parent)
     : QWidget(parent)
+    , m_inputs(std::move(inputs))
     , m_color(std::move(color))
-    , m_speed(std::move(speed))
-    , m_bias(std::move(bias))
-    , m_noise(std::move(noise))
-    , m_transitionSpeed(std::move(transitionSpeed))
-    , m_frameLimit(std::move(frameLimit))
-    , m_renderScale(std::move(renderScale))
-    , m_pauseRender(std::move(pauseRender))
-    , m_repeats(repeats)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -27,55 +58,25 @@ VivraView::VivraView(Binding<ColorList> color, Binding<double> speed, Binding<do
     layout->addWidget(m_view);
 }
 
-VivraView::VivraView(ColorList color, Binding<double> speed, Binding<double> bias, Binding<double> noise,
-                     Binding<double> transitionSpeed, Binding<int> frameLimit, Binding<double> renderScale,
-                     Binding<bool> pauseRender, bool repeats, QWidget* parent)
-    : VivraView(Binding<ColorList>::constant(std::move(color)), std::move(speed), std::move(bias), std::move(noise),
-                std::move(transitionSpeed), std::move(frameLimit), std::move(renderScale), std::move(pauseRender),
-                repeats, parent)
-{
-}
-
-VivraView::VivraView(Binding<VivraPreset> color, Binding<double> speed, Binding<double> bias, Binding<double> noise,
-                     Binding<double> transitionSpeed, Binding<int> frameLimit, Binding<double> renderScale,
-                     Binding<bool> pauseRender, bool repeats, QWidget* parent)
-    : VivraView(Binding<ColorList>::readOnly([preset = std::move(color)] { return preset.get().colors(); }),
-                std::move(speed), std::move(bias), std::move(noise), std::move(transitionSpeed), std::move(frameLimit),
-                std::move(renderScale), std::move(pauseRender), repeats, parent)
-{
-}
-
-VivraView::VivraView(VivraPreset color, Binding<double> speed, Binding<double> bias, Binding<double> noise,
-                     Binding<double> transitionSpeed, Binding<int> frameLimit, Binding<double> renderScale,
-                     Binding<bool> pauseRender, bool repeats, QWidget* parent)
-    : VivraView(Binding<VivraPreset>::constant(color), std::move(speed), std::move(bias), std::move(noise),
-                std::move(transitionSpeed), std::move(frameLimit), std::move(renderScale), std::move(pauseRender),
-                repeats, parent)
-{
-}
-
-VivraView::VivraView(std::shared_ptr<const VivraColors> color, Binding<double> speed, Binding<double> bias,
-                     Binding<double> noise, Binding<double> transitionSpeed, Binding<int> frameLimit,
-                     Binding<double> renderScale, Binding<bool> pauseRender, bool repeats, QWidget* parent)
-    : VivraView(Binding<ColorList>::readOnly([source = std::move(color)] { return source ? source->colors() : ColorList{}; }),
-                std::move(speed), std::move(bias), std::move(noise), std::move(transitionSpeed), std::move(frameLimit),
-                std::move(renderScale), std::move(pauseRender), repeats, parent)
-{
-}
-
 VivraView::~VivraView() = default;
+
+AnimatedGradientInputs VivraView::inputs() const
+{
+    return evaluate(m_inputs, m_color);
+}
+
+VivraView::Binding<VivraView::ColorList> VivraView::color() const
+{
+    if (m_color)
+        return *m_color;
+    return input(&AnimatedGradientInputs::colors);
+}
 
 AnimatedMulticolorGradientViewRepresentable VivraView::body() const
 {
-    // The colours are bridged afresh on every read: a preset's colours may differ per read.
-    auto tinctures = Binding<std::vector<Tincture>>::readOnly([color = m_color] {
-        std::vector<Tincture> result;
-        for (const platform::PlatformColor& c : color.get())
-            result.push_back(tinctureFromPlatformColor(c, Tincture::Space::rgb));
-        return result;
-    });
-    return AnimatedMulticolorGradientViewRepresentable(std::move(tinctures), m_speed, m_bias, m_noise, m_transitionSpeed,
-                                                       m_frameLimit, m_renderScale, m_pauseRender, m_repeats);
+    // Read afresh on every evaluation: a preset's colours may differ per read.
+    return AnimatedMulticolorGradientViewRepresentable(
+        Binding<AnimatedGradientInputs>::readOnly([source = m_inputs, color = m_color] { return evaluate(source, color); }));
 }
 
 void VivraView::refresh()

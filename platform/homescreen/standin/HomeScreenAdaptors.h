@@ -59,7 +59,8 @@ public:
 
 public slots:
     void SetLocked(bool locked) { m_services->setLocked(locked); }
-    // name: camera, emergencyCall, posterBoard, callScreen, activeCall, screenOn, lowPowerMode.
+    // name: camera, emergencyCall, posterBoard, callScreen, activeCall, screenOn, lowPowerMode (the
+    // simulated switch).
     void SetState(const QString& name, bool on) { m_services->setState(name, on); }
     // "light", "dark" or "unspecified".
     void SetAppearance(const QString& appearance) { m_services->setAppearance(appearance); }

@@ -167,9 +167,12 @@ QVariantMap HomeScreenServices::state() const
     map.insert(QStringLiteral("locked"), device.isLocked());
     map.insert(QStringLiteral("inTransition"), device.isInTransition());
     for (auto toggle : {SimulatedDevice::Toggle::camera, SimulatedDevice::Toggle::emergencyCall, SimulatedDevice::Toggle::posterBoard,
-                        SimulatedDevice::Toggle::callScreen, SimulatedDevice::Toggle::activeCall, SimulatedDevice::Toggle::screenOn,
-                        SimulatedDevice::Toggle::lowPowerMode})
+                        SimulatedDevice::Toggle::callScreen, SimulatedDevice::Toggle::activeCall, SimulatedDevice::Toggle::screenOn})
         map.insert(SimulatedDevice::nameOf(toggle), device.isOn(toggle));
+    // SetState("lowPowerMode") flips the simulated switch; the key of that name reports the mode in
+    // effect, which the desktop's power profile can turn on too.
+    map.insert(QStringLiteral("lowPowerMode"), device.isLowPowerModeInEffect());
+    map.insert(QStringLiteral("simulatedLowPowerMode"), device.isOn(SimulatedDevice::Toggle::lowPowerMode));
     const char* appearances[] = {"unspecified", "light", "dark"};
     map.insert(QStringLiteral("appearance"), QString::fromLatin1(appearances[int(device.appearance())]));
     map.insert(QStringLiteral("loadedPlugins"), m_parts.loadedPlugins);

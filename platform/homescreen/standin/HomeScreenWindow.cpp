@@ -80,7 +80,7 @@ void HomeScreenWindow::refresh()
     m_posterBoard->setVisible(m_device.isOn(Toggle::posterBoard));
     m_callScreen->setVisible(m_device.isOn(Toggle::callScreen));
     m_screenOff->setVisible(!m_device.isOn(Toggle::screenOn));
-    const bool lowPower = m_device.isOn(Toggle::lowPowerMode);
+    const bool lowPower = m_device.isLowPowerModeInEffect();
     m_lock->setLowPowerMode(lowPower);
     m_home->setLowPowerMode(lowPower);
     if (m_shownDark != isDark()) {

@@ -38,6 +38,7 @@ SimulatedDevice::SimulatedDevice(bool startLocked, QObject* parent)
         emit changed();
     });
     connect(&m_transition, &QVariantAnimation::finished, this, &SimulatedDevice::finishTransition);
+    connect(&platform::PowerState::processInfo(), &platform::PowerState::powerStateDidChange, this, &SimulatedDevice::changed);
 }
 
 void SimulatedDevice::start()
@@ -169,6 +170,11 @@ bool SimulatedDevice::isOn(Toggle toggle) const
     case Toggle::lowPowerMode: return m_lowPowerMode;
     }
     return false;
+}
+
+bool SimulatedDevice::isLowPowerModeInEffect() const
+{
+    return platform::PowerState::processInfo().isLowPowerModeEnabled();
 }
 
 void SimulatedDevice::setAppearance(platform::Appearance appearance)

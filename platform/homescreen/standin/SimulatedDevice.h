@@ -31,6 +31,8 @@ public:
     // Refuses (returns false) a lock-screen overlay while the device is unlocked or in transition.
     bool set(Toggle toggle, bool on);
     bool isOn(Toggle toggle) const;
+    // The simulated switch or the desktop's power profile; changed() follows both.
+    bool isLowPowerModeInEffect() const;
 
     platform::Appearance appearance() const { return m_appearance; }
     void setAppearance(platform::Appearance appearance);

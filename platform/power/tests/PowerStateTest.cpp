@@ -8,16 +8,21 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using platform::PowerState;
 using platform::testing::waitUntil;
 
 namespace {
 
-// A power-profiles service on its own connection to the test's session bus.
+// A power-profiles service on its own connection to the test's session bus, with its name
+// registered or not.
 class FakePowerProfiles {
 public:
-    FakePowerProfiles(const QString& service, const QString& path, const QString& interface, QString profile)
-        : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-power-profiles")))
+    FakePowerProfiles(const QString& service, const QString& path, const QString& interface, QString profile, bool registered = true)
+        : m_connectionName(QStringLiteral("fake-") + service)
+        , m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName))
+        , m_service(service)
         , m_path(path)
         , m_interface(interface)
         , m_profile(std::move(profile))
@@ -26,9 +31,13 @@ public:
         // that answers Get.
         m_bus.registerVirtualObject(path, &m_object);
         m_object.owner = this;
-        m_bus.registerService(service);
+        if (registered)
+            registerName();
     }
-    ~FakePowerProfiles() { QDBusConnection::disconnectFromBus(QStringLiteral("fake-power-profiles")); }
+    ~FakePowerProfiles() { QDBusConnection::disconnectFromBus(m_connectionName); }
+
+    void registerName() { m_bus.registerService(m_service); }
+    void unregisterName() { m_bus.unregisterService(m_service); }
 
     void setProfile(const QString& profile)
     {
@@ -53,7 +62,9 @@ private:
         }
     };
 
+    QString m_connectionName;
     QDBusConnection m_bus;
+    QString m_service;
     QString m_path;
     QString m_interface;
     QString m_profile;
@@ -93,9 +104,69 @@ TEST_P(DesktopPowerProfile, PowerSaverCountsAsLowPowerMode)
     ASSERT_TRUE(waitUntil([&] { return power.isLowPowerModeEnabled(); }));
 }
 
+TEST_P(DesktopPowerProfile, FollowsTheServiceWhenItComesAndGoes)
+{
+    const ServiceCase c = GetParam();
+    FakePowerProfiles fake(QString::fromLatin1(c.service), QString::fromLatin1(c.path), QString::fromLatin1(c.service),
+                           QStringLiteral("power-saver"), false);
+    PowerState& power = PowerState::processInfo();
+    power.followDesktopPowerProfile(QDBusConnection::sessionBus());
+    platform::testing::spinEventLoop(std::chrono::milliseconds(50));
+    ASSERT_FALSE(power.isLowPowerModeEnabled());
+
+    // Started after the stand-in: read when it registers, then followed.
+    fake.registerName();
+    ASSERT_TRUE(waitUntil([&] { return power.isLowPowerModeEnabled(); }));
+    fake.setProfile(QStringLiteral("balanced"));
+    ASSERT_TRUE(waitUntil([&] { return !power.isLowPowerModeEnabled(); }));
+    fake.setProfile(QStringLiteral("power-saver"));
+    ASSERT_TRUE(waitUntil([&] { return power.isLowPowerModeEnabled(); }));
+
+    // Gone while in "power-saver": the desktop no longer asks for it, and what the old owner
+    // still sends is not listened to.
+    fake.unregisterName();
+    ASSERT_TRUE(waitUntil([&] { return !power.isLowPowerModeEnabled(); }));
+    fake.setProfile(QStringLiteral("power-saver"));
+    platform::testing::spinEventLoop(std::chrono::milliseconds(100));
+    EXPECT_FALSE(power.isLowPowerModeEnabled());
+
+    // Back again: followed again. The simulated switch outlives the service.
+    fake.registerName();
+    ASSERT_TRUE(waitUntil([&] { return power.isLowPowerModeEnabled(); }));
+    power.setSimulatedLowPowerMode(true);
+    fake.unregisterName();
+    platform::testing::spinEventLoop(std::chrono::milliseconds(100));
+    EXPECT_TRUE(power.isLowPowerModeEnabled());
+    power.setSimulatedLowPowerMode(false);
+    EXPECT_FALSE(power.isLowPowerModeEnabled());
+}
+
 INSTANTIATE_TEST_SUITE_P(BothNames, DesktopPowerProfile,
                          ::testing::Values(ServiceCase{"org.freedesktop.UPower.PowerProfiles", "/org/freedesktop/UPower/PowerProfiles"},
-                                           ServiceCase{"net.hadess.PowerProfiles", "/net/hadess/PowerProfiles"}));
+                                           ServiceCase{"net.hadess.PowerProfiles", "/net/hadess/PowerProfiles"}),
+                         [](const ::testing::TestParamInfo<ServiceCase>& info) {
+                             return info.param.service[0] == 'o' ? std::string("UPower") : std::string("Hadess");
+                         });
+
+TEST(DesktopPowerProfileBothNames, WhenOneNameGoesTheOtherIsFollowed)
+{
+    FakePowerProfiles newer(QStringLiteral("org.freedesktop.UPower.PowerProfiles"), QStringLiteral("/org/freedesktop/UPower/PowerProfiles"),
+                            QStringLiteral("org.freedesktop.UPower.PowerProfiles"), QStringLiteral("balanced"));
+    FakePowerProfiles older(QStringLiteral("net.hadess.PowerProfiles"), QStringLiteral("/net/hadess/PowerProfiles"),
+                            QStringLiteral("net.hadess.PowerProfiles"), QStringLiteral("power-saver"));
+    PowerState& power = PowerState::processInfo();
+    power.followDesktopPowerProfile(QDBusConnection::sessionBus());
+    // The newer name is the one followed.
+    newer.setProfile(QStringLiteral("power-saver"));
+    ASSERT_TRUE(waitUntil([&] { return power.isLowPowerModeEnabled(); }));
+    newer.setProfile(QStringLiteral("balanced"));
+    ASSERT_TRUE(waitUntil([&] { return !power.isLowPowerModeEnabled(); }));
+
+    newer.unregisterName();
+    ASSERT_TRUE(waitUntil([&] { return power.isLowPowerModeEnabled(); }));
+    older.unregisterName();
+    ASSERT_TRUE(waitUntil([&] { return !power.isLowPowerModeEnabled(); }));
+}
 
 TEST(DesktopPowerProfileAbsent, NoServiceLeavesTheSimulatedStateAlone)
 {
