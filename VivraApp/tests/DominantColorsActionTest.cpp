@@ -1,4 +1,4 @@
-#include "../VivraProcess.h"
+#include "VivraProcess.h"
 
 #include "platform/testing/TestSupport.h"
 
