@@ -6,6 +6,7 @@
 #include "Aurivane/VivraWallpaperSettings.h"
 #include "WallpaperMirror.h"
 
+#include "shared/DisplayMode.h"
 #include "shared/PreferenceKeys.h"
 
 #include <platform/Device.h>
@@ -14,9 +15,6 @@
 #include <dlfcn.h>
 
 namespace {
-
-constexpr const char* kHomeScreenIdentifier = "com.apple.springboard";
-constexpr const char* kCarPlayIdentifiers[] = {"com.apple.CarPlayApp", "com.apple.CarPlayWallpaper"};
 
 template <typename Function>
 bool find(void* library, const char* name, Function* out)
@@ -40,11 +38,10 @@ __attribute__((constructor)) static void aurivaneLoaded()
 
 AurivaneHooks::Process AurivaneHooks::processOf(const std::string& bundleIdentifier)
 {
-    if (bundleIdentifier == kHomeScreenIdentifier)
+    if (platform::Device::isHomeScreenProcess(bundleIdentifier))
         return Process::homeScreen;
-    for (const char* carPlay : kCarPlayIdentifiers)
-        if (bundleIdentifier == carPlay)
-            return Process::carPlay;
+    if (platform::Device::isCarPlayProcess(bundleIdentifier))
+        return Process::carPlay;
     return Process::other;
 }
 
@@ -58,16 +55,15 @@ void AurivaneHooks::install()
     const Process process = processOf(platform::Device::current().bundleIdentifier);
     if (process == Process::other)
         return;
-    // The settings application restarts the host after switching these, so the values at load
-    // time hold for the life of the process.
+    // The settings application restarts the host after switching these, so the values read at
+    // start hold for the life of the process.
     if (!PreferenceKeys::isEnabled.value())
         return;
     if (process == Process::carPlay && !PreferenceKeys::isCarPlayEnabled.value())
         return;
-    const double displayMode = PreferenceKeys::displayMode.value();
+    const DisplayMode displayMode = DisplayMode::fromStoredValue(PreferenceKeys::displayMode.value());
 
-    static AurivaneHooks* hooks = new AurivaneHooks(VivraWallpaperSettings::displaysInLockScreen(displayMode),
-                                                    VivraWallpaperSettings::displaysInHomeScreen(displayMode));
+    static AurivaneHooks* hooks = new AurivaneHooks(displayMode.showsLockScreen(), displayMode.showsHomeScreen());
     auto& registry = platform::HostPluginRegistry::instance();
     registry.onStateChanged([](platform::HostState state, bool active) { hooks->stateChanged(state, active); });
     registry.onAppearanceChanged([](platform::Appearance appearance) { hooks->appearanceChanged(appearance); });

@@ -1,6 +1,7 @@
 #include "Aurivane/VivraWallpaperSettings.h"
 
 #include "shared/ARVUserDefaults.h"
+#include "shared/DisplayMode.h"
 #include "shared/PreferenceKeys.h"
 
 #include <platform/CallCenter.h>
@@ -11,14 +12,6 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThread>
-
-namespace {
-
-// The display-mode thresholds the settings application uses too.
-constexpr double kLockScreenOnlyUpTo = 40.0;
-constexpr double kHomeScreenOnlyUpTo = 80.0;
-
-} // namespace
 
 VivraWallpaperSettings& VivraWallpaperSettings::shared()
 {
@@ -80,24 +73,14 @@ bool VivraWallpaperSettings::isLowPowerModeAllowed() const
     return PreferenceKeys::isLowPowerModeAllowed.value();
 }
 
-bool VivraWallpaperSettings::displaysInLockScreen(double displayMode)
-{
-    return displayMode <= kLockScreenOnlyUpTo || displayMode > kHomeScreenOnlyUpTo;
-}
-
-bool VivraWallpaperSettings::displaysInHomeScreen(double displayMode)
-{
-    return displayMode > kLockScreenOnlyUpTo;
-}
-
 bool VivraWallpaperSettings::shouldDisplayInLockScreen() const
 {
-    return displaysInLockScreen(displayMode());
+    return DisplayMode::fromStoredValue(displayMode()).showsLockScreen();
 }
 
 bool VivraWallpaperSettings::shouldDisplayInHomeScreen() const
 {
-    return displaysInHomeScreen(displayMode());
+    return DisplayMode::fromStoredValue(displayMode()).showsHomeScreen();
 }
 
 #define VIVRA_FLAG_SETTER(Name, member)                 \

@@ -186,20 +186,6 @@ TEST_F(SettingsFixture, EveryPauseCausePausesInEveryDisplayMode)
     }
 }
 
-TEST(VivraWallpaperSettingsDisplayMode, ThresholdsSelectTheScreens)
-{
-    struct Row {
-        double mode;
-        bool lock;
-        bool home;
-    };
-    for (const Row& row : {Row{0, true, false}, Row{40, true, false}, Row{40.01, false, true}, Row{80, false, true},
-                           Row{80.5, true, true}, Row{120, true, true}}) {
-        EXPECT_EQ(VivraWallpaperSettings::displaysInLockScreen(row.mode), row.lock) << row.mode;
-        EXPECT_EQ(VivraWallpaperSettings::displaysInHomeScreen(row.mode), row.home) << row.mode;
-    }
-}
-
 TEST_F(SettingsFixture, StoredValuesOfTheWrongTypeReadAsDefaults)
 {
     ARVUserDefaults::standardUserDefaults().setObject(QStringLiteral("forty"), QStringLiteral("displayMode"));

@@ -329,8 +329,9 @@ TEST_F(MetalHostViewTest, TicksQueuedBehindASlowViewDoNotPileUp)
     for (int i = 0; i < 10; ++i)
         m_clock.tick(); // all queued at once behind the first
     drainTicks(*m_view->metalLink());
-    // The first tick and one queued behind it; the rest were skipped in passing.
-    EXPECT_GE(m_view->vsyncs(), 2);
-    EXPECT_LE(m_view->vsyncs(), 4);
+    // The newest tick, and the first one when it started before the others were queued; the ones
+    // in between were skipped in passing.
+    EXPECT_GE(m_view->vsyncs(), 1);
+    EXPECT_LE(m_view->vsyncs(), 2);
     m_view->setSlowVsync(std::chrono::milliseconds(0));
 }

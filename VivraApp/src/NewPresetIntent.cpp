@@ -2,7 +2,7 @@
 
 #include "VivraApp/GeneratedPresetId.h"
 
-#include "HexColor_p.h"
+#include "Hueprobe/HexColor.h"
 
 #include "platform/MainQueue.h"
 #include "platform/Notify.h"
@@ -92,7 +92,7 @@ QString NewPresetIntent::performNewPreset() const
         throw Error(Error::Code::invalidColorString);
     std::vector<platform::PlatformColor> colors;
     for (const QString& piece : pieces) {
-        if (const auto color = colorFromHexText(piece))
+        if (const auto color = Hueprobe::colorFromHex(piece))
             colors.push_back(*color);
     }
     if (colors.size() < kMinColors)

@@ -4,7 +4,7 @@
 #include "VivraApp/PanelViewModel.h"
 #include "VivraApp/ViewModel.h"
 
-#include "HexColor_p.h"
+#include "Hueprobe/HexColor.h"
 
 #include "platform/MainQueue.h"
 #include "platform/Notify.h"
@@ -60,7 +60,7 @@ void createPreset(const QUrl& url, ViewModel& viewModel)
     std::vector<platform::PlatformColor> colors;
     const QStringList pieces = table.value(QStringLiteral("colors")).split(QLatin1Char(','));
     for (const QString& piece : pieces) {
-        if (const auto color = colorFromHexText(piece))
+        if (const auto color = Hueprobe::colorFromHex(piece))
             colors.push_back(*color);
     }
 

@@ -95,7 +95,7 @@ ViewModel::ViewModel(ColorScheme colorScheme, QObject* parent)
     PresetManager::shared();
     m_homeDisplayColors = displayColorsOf(homePresetName());
     m_lockDisplayColors = displayColorsOf(lockPresetName());
-    m_initialDisplayMode = displayModeFromValue(displayModeValue());
+    m_initialDisplayMode = DisplayMode::fromStoredValue(displayModeValue());
 }
 
 ViewModel::~ViewModel()

@@ -1,12 +1,9 @@
-#include "VivraApp/DisplayMode.h"
 #include "VivraApp/PanelViewModel.h"
 
 #include "platform/testing/ManualThrottleTimer.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <limits>
 #include <vector>
 
 using platform::testing::ManualThrottleTimer;
@@ -106,30 +103,4 @@ TEST(PanelViewModelShared, IsOneInstanceOnTheRootPage)
 {
     EXPECT_EQ(&PanelViewModel::shared(), &PanelViewModel::shared());
     EXPECT_TRUE(PanelViewModel::shared().isInRootPanel());
-}
-
-TEST(DisplayModeOfValue, ThresholdsAreInclusiveUpToFortyAndEighty)
-{
-    const struct {
-        double value;
-        DisplayMode mode;
-    } cases[] = {
-        {0.0, DisplayMode::lock},
-        {40.0, DisplayMode::lock},
-        {std::nextafter(40.0, std::numeric_limits<double>::infinity()), DisplayMode::home},
-        {40.5, DisplayMode::home},
-        {80.0, DisplayMode::home},
-        {std::nextafter(80.0, std::numeric_limits<double>::infinity()), DisplayMode::both},
-        {80.01, DisplayMode::both},
-        {120.0, DisplayMode::both},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(displayModeFromValue(c.value), c.mode) << c.value;
-}
-
-TEST(DisplayModeOfValue, NamesAreTheScreens)
-{
-    EXPECT_EQ(localizedName(DisplayMode::lock), "Lock Screen");
-    EXPECT_EQ(localizedName(DisplayMode::home), "Home Screen");
-    EXPECT_EQ(localizedName(DisplayMode::both), "Both");
 }

@@ -33,12 +33,9 @@ public:
     // Stored preferences, read from the store at every call.
     double displayMode() const;
     bool isLowPowerModeAllowed() const;
+    // The screens the stored display mode selects (DisplayMode).
     bool shouldDisplayInLockScreen() const;
     bool shouldDisplayInHomeScreen() const;
-    // The display-mode rule: 40 or less, lock screen only; above 40 up to 80, home screen only;
-    // above 80, both. Callable from any thread.
-    static bool displaysInLockScreen(double displayMode);
-    static bool displaysInHomeScreen(double displayMode);
 
     // The ten flags. A setter stores and then recomputes the decision at once, without comparing
     // with the old value.

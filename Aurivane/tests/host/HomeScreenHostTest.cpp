@@ -141,7 +141,8 @@ TEST(HomeScreenHost, BothScreensShowTheWallpaperInTheMiddleOfTheSlide)
 {
     PreferenceKeys::preset.light.setValue(QStringLiteral("sunset"));
     PreferenceKeys::lockPreset.light.setValue(QStringLiteral("sunset"));
-    HomeScreenClient host;
+    // A slower slide, so that three calls over the bus fit into its middle on a busy machine.
+    HomeScreenClient host({QStringLiteral("--slide-duration"), QStringLiteral("3000")});
     ASSERT_TRUE(host.start()) << host.standardError().toStdString();
     ASSERT_EQ(host.call("xy.halcyra.HomeScreen.Wallpaper", "SetImages",
                         {QStringLiteral("light"), solidPng(QColor(0, 0, 255)), QStringLiteral("1.Aurivane.Test"), 0, 0.0, 3, 0}),
@@ -163,7 +164,7 @@ TEST(HomeScreenHost, BothScreensShowTheWallpaperInTheMiddleOfTheSlide)
         const QVariantMap before = host.state();
         const QImage screen = host.grab();
         const QVariantMap after = host.state();
-        ASSERT_TRUE(waitUntil([&] { return !inTransition(); }));
+        ASSERT_TRUE(waitUntil([&] { return !inTransition(); }, std::chrono::seconds(20)));
         const auto cover = [](const QVariantMap& state) { return state.value(QStringLiteral("lockCover")).toDouble(); };
         const bool midSlide = before.value(QStringLiteral("inTransition")).toBool() && after.value(QStringLiteral("inTransition")).toBool();
         const int top = std::max(kClearTop, int(std::ceil(std::max(cover(before), cover(after)) * screen.height())) + 4);

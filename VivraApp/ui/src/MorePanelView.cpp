@@ -157,7 +157,7 @@ void MorePanelView::build()
     addDivider(0, padding);
     m_displayMode = new ValuePicker(m_vm, m_aboutTo, tr("Display Mode"), 0, kDisplayModeMaximal,
                                     binding(&ViewModel::displayModeValue, &ViewModel::setDisplayModeValue), kDisplayModeSteps,
-                                    [](double value) { return localizedName(displayModeFromValue(value)); }, content);
+                                    [](double value) { return DisplayMode::fromStoredValue(value).localizedName(); }, content);
     addInset(m_column, m_displayMode);
     addDivider(padding, padding);
     m_carPlay = new Checkbox(tr("Enabled in CarPlay"), boolBinding(&ViewModel::isCarPlayEnabled, &ViewModel::setIsCarPlayEnabled),
@@ -237,7 +237,7 @@ void MorePanelView::setViewModel(ViewModel* vm)
     m_vmConnections.clear();
     m_vm = vm;
     if (vm) {
-        m_lastDisplayMode = displayModeFromValue(vm->displayModeValue());
+        m_lastDisplayMode = DisplayMode::fromStoredValue(vm->displayModeValue());
         m_vmConnections << connect(vm, &ViewModel::displayModeValueChanged, this, [this] {
             m_displayMode->refresh();
             displayModeChanged();
@@ -274,7 +274,7 @@ void MorePanelView::displayModeChanged()
 {
     if (!m_vm)
         return;
-    const DisplayMode mode = displayModeFromValue(m_vm->displayModeValue());
+    const DisplayMode mode = DisplayMode::fromStoredValue(m_vm->displayModeValue());
     if (mode == m_lastDisplayMode)
         return;
     m_lastDisplayMode = mode;

@@ -24,7 +24,7 @@
 #include "shared/ARVUserDefaults.h"
 
 #include "ColorsOfLightness.h"
-#include "NotifyCounter.h"
+#include "platform/testing/NotifyProbe.h"
 
 namespace {
 
@@ -352,7 +352,7 @@ TEST_F(Window, WhileASnapshotIsTakenThePreviewStandsStillAndThePanelIsGone)
 
 TEST_F(Window, GoingInactivePostsThePreferencesNotificationOnce)
 {
-    NotifyCounter counter(ARVUserDefaults::kReloadPrefsNotification);
+    NotifyProbe counter(ARVUserDefaults::kReloadPrefsNotification);
     openWithColors();
     auto& application = platform::Application::instance();
     ASSERT_TRUE(counter.flush());

@@ -1,7 +1,7 @@
 #include "PresetRow_p.h"
 #include "RenamePresetDialog_p.h"
 
-#include "NotifyCounter.h"
+#include "platform/testing/NotifyProbe.h"
 
 #include "VivraAppUi/EmptyHolder.h"
 #include "VivraAppUi/HintHolder.h"
@@ -178,7 +178,7 @@ TEST_F(PresetPanel, RenameKeepsTheIdAndPostsThePresetsNotification)
     vm.setHomePresetName("p1");
     vm.setLockPresetName("p2");
     PresetPanelView& panel = open(PanelTarget::homeScreen, vm);
-    NotifyCounter posts(PresetManager::kReloadPresetsNotification);
+    NotifyProbe posts(PresetManager::kReloadPresetsNotification);
 
     // Built-in presets cannot be renamed.
     panel.prepareRename("ocean");
@@ -224,7 +224,7 @@ TEST_F(PresetPanel, RenameToLongOrControlCharacterTitles)
     save("p1", "Alpha");
     ViewModel vm(ColorScheme::dark);
     PresetPanelView& panel = open(PanelTarget::homeScreen, vm);
-    NotifyCounter posts(PresetManager::kReloadPresetsNotification);
+    NotifyProbe posts(PresetManager::kReloadPresetsNotification);
 
     for (const QString& bad : {QStringLiteral("Tab\there"), QStringLiteral("Line\nbreak"), QString(QStringLiteral("Nul")) + QChar(0) + "x",
                                QStringLiteral("Bell\u0007")}) {

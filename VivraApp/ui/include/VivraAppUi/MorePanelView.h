@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VivraApp/DisplayMode.h"
+#include "shared/DisplayMode.h"
 #include "VivraApp/ViewModel.h"
 
 #include <QList>
