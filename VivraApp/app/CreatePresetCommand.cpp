@@ -1,25 +1,11 @@
 #include "CreatePresetCommand.h"
 
+#include "CommandLine.h"
 #include "VivraApp/NewPresetIntent.h"
 
 #include "shared/VivraPresetUserDefined.h"
 
-#include <QCommandLineParser>
-#include <QTextStream>
-
-#include <cstdio>
-
-namespace {
-
-constexpr int kExitActionFailed = 1;
-constexpr int kExitUsage = 2;
-
-void printLine(FILE* stream, const QString& text)
-{
-    std::fprintf(stream, "%s\n", qUtf8Printable(text));
-}
-
-} // namespace
+using namespace commandline;
 
 int runCreatePresetCommand(const QStringList& arguments)
 {
@@ -33,15 +19,8 @@ int runCreatePresetCommand(const QStringList& arguments)
     const QCommandLineOption name(QStringLiteral("preset-name"), NewPresetIntent::presetNameTitle(), QStringLiteral("name"));
     parser.addOptions({light, dark, replace, colors, name});
 
-    // The sub-command's name stands where the program's name would.
-    if (!parser.parse(arguments)) {
-        printLine(stderr, parser.errorText());
-        return kExitUsage;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        printLine(stdout, parser.helpText().replace(QStringLiteral("[options]"), QStringLiteral("create-preset [options]")));
-        return 0;
-    }
+    if (const auto finished = parseOrFinish(parser, arguments, QStringLiteral("create-preset")))
+        return *finished;
     if (!parser.positionalArguments().isEmpty()) {
         printLine(stderr, QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().first()));
         return kExitUsage;

@@ -1,27 +1,16 @@
 #include "DominantColorsCommand.h"
 
+#include "CommandLine.h"
 #include "VivraApp/HueprobeIntent.h"
 
 #include "Hueprobe/DominantColors.h"
 
-#include <QCommandLineParser>
 #include <QThreadPool>
 
-#include <cstdio>
 #include <exception>
 #include <future>
 
-namespace {
-
-constexpr int kExitActionFailed = 1;
-constexpr int kExitUsage = 2;
-
-void printLine(FILE* stream, const QString& text)
-{
-    std::fprintf(stream, "%s\n", qUtf8Printable(text));
-}
-
-} // namespace
+using namespace commandline;
 
 int runDominantColorsCommand(const QStringList& arguments)
 {
@@ -34,14 +23,8 @@ int runDominantColorsCommand(const QStringList& arguments)
                                    QStringLiteral("1-8"), QString::number(HueprobeIntent::kDefaultNumberOfColors));
     parser.addOptions({sorted, count});
 
-    if (!parser.parse(arguments)) {
-        printLine(stderr, parser.errorText());
-        return kExitUsage;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        printLine(stdout, parser.helpText().replace(QStringLiteral("[options]"), QStringLiteral("dominant-colors [options]")));
-        return 0;
-    }
+    if (const auto finished = parseOrFinish(parser, arguments, QStringLiteral("dominant-colors")))
+        return *finished;
     if (parser.positionalArguments().size() != 1) {
         printLine(stderr, QStringLiteral("Give one image file."));
         return kExitUsage;

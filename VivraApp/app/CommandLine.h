@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+#include <optional>
+
+// What the command-line actions share: their exit statuses, their output, and the parse and help
+// step every action starts with.
+namespace commandline {
+
+constexpr int kExitActionFailed = 1;
+constexpr int kExitUsage = 2;
+
+inline void printLine(FILE* stream, const QString& text)
+{
+    std::fprintf(stream, "%s\n", qUtf8Printable(text));
+}
+
+// Parses `arguments` (the action's name first, where the program's name would stand). Returns the
+// exit status when the action ends here: a usage error, or the help text printed.
+inline std::optional<int> parseOrFinish(QCommandLineParser& parser, const QStringList& arguments, const QString& action)
+{
+    if (!parser.parse(arguments)) {
+        printLine(stderr, parser.errorText());
+        return kExitUsage;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        printLine(stdout, parser.helpText().replace(QStringLiteral("[options]"), action + QStringLiteral(" [options]")));
+        return 0;
+    }
+    return std::nullopt;
+}
+
+} // namespace commandline
