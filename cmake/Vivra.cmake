@@ -29,16 +29,23 @@ function(vivra_module name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
-# vivra_test(<name> SOURCES ... LIBS ...)
+# vivra_test(<name> [STARTS_PROCESSES_AMID_THREADS] SOURCES ... LIBS ...)
 # Every test program runs on its own private session bus, offscreen, and every test case in it
 # gets fresh temporary HOME and XDG folders (platform_testing's main).
+# STARTS_PROCESSES_AMID_THREADS: the program starts other programs and then makes new threads.
+# QProcess starts a program with a vfork-like clone that shares our memory, so the thread
+# sanitizer's after-fork bookkeeping lands in this process and would end it at its next new thread.
 function(vivra_test name)
   if(NOT VIVRA_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "STARTS_PROCESSES_AMID_THREADS" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
+  endif()
+  set(extra_properties)
+  if(ARG_STARTS_PROCESSES_AMID_THREADS AND VIVRA_SANITIZER STREQUAL "tsan")
+    set(extra_properties ENVIRONMENT_MODIFICATION "TSAN_OPTIONS=string_append::die_after_fork=0")
   endif()
   add_executable(${name} ${ARG_SOURCES})
   vivra_target_defaults(${name})
@@ -48,7 +55,7 @@ function(vivra_test name)
     TEST_PREFIX "${name}."
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS ${name} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS ${name} ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${extra_properties})
 endfunction()
 
 # vivra_benchmark(<name> SOURCES ... LIBS ...)
