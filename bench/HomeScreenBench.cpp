@@ -109,7 +109,9 @@ void runStandIn(benchmark::State& state, Screen screen, const char* pauseCause)
         sleepFor(0.1);
     if (pauseCause)
         control("SetState", {QString::fromLatin1(pauseCause), std::strcmp(pauseCause, "screenOn") != 0});
-    sleepFor(2.0); // start-up and the first cross-fade are not what is measured
+    // Start-up and the first cross-fade (which runs to its end before a pause takes hold, about 3 s
+    // after start) are not what is measured.
+    sleepFor(4.0);
 
     double cpu = 0;
     for (auto _ : state) {
