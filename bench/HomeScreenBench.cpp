@@ -109,9 +109,19 @@ void runStandIn(benchmark::State& state, Screen screen, const char* pauseCause)
         sleepFor(0.1);
     if (pauseCause)
         control("SetState", {QString::fromLatin1(pauseCause), std::strcmp(pauseCause, "screenOn") != 0});
-    // Start-up and the first cross-fade (which runs to its end before a pause takes hold, about 3 s
-    // after start) are not what is measured.
-    sleepFor(4.0);
+    // Start-up and the first cross-fade are not what is measured. A pause takes hold once that
+    // cross-fade has run to its end, which takes longer on a busy machine: wait until no frame comes.
+    sleepFor(2.0);
+    if (pauseCause) {
+        std::array<std::uint64_t, 3> last = kernelStatsIn(statsPath);
+        for (int i = 0; i < 40; ++i) {
+            sleepFor(0.5);
+            const std::array<std::uint64_t, 3> now = kernelStatsIn(statsPath);
+            if (now[0] == last[0])
+                break;
+            last = now;
+        }
+    }
 
     double cpu = 0;
     for (auto _ : state) {
