@@ -156,10 +156,10 @@ std::optional<QString> unstorableText(const QString& text)
             continue;
         }
         if (c.isSurrogate())
-            return QStringLiteral("a lone surrogate (U+%1) at position %2").arg(c.unicode(), 4, 16, u'0').arg(i);
+            return QStringLiteral("a lone surrogate (U+%1) at position %2").arg(uint(c.unicode()), 4, 16, QChar(u'0')).arg(i);
         const char16_t u = c.unicode();
         if ((u < 0x20 && u != u'\t' && u != u'\n') || u == 0xfffe || u == 0xffff)
-            return QStringLiteral("the control character U+%1 at position %2").arg(u, 4, 16, u'0').arg(i);
+            return QStringLiteral("the control character U+%1 at position %2").arg(uint(u), 4, 16, QChar(u'0')).arg(i);
     }
     return std::nullopt;
 }

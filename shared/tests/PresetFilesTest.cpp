@@ -241,7 +241,7 @@ TEST(ColorText, IsWrittenExactlyAsPrintfWritesThreeDecimals)
         // Ties of the binary value go to the even digit; a negative zero keeps its sign.
         {{0.0625, 0.1875, 0.3125, 0.4375}, "rgba(0.062, 0.188, 0.312, 0.438)"},
         {{-0.0, -0.0004, 1.2, 2.0}, "rgba(-0.000, -0.000, 1.200, 2.000)"},
-        {{0.0005, 0.0015, 0.9995, 1.0005}, "rgba(0.001, 0.002, 0.999, 1.000)"},
+        {{0.0005, 0.0015, 0.9995, 1.0005}, "rgba(0.001, 0.002, 1.000, 1.000)"},
         {{1e300, -2.5, 0.25, 1}, nullptr},
     };
     for (const Case& c : cases) {
@@ -249,8 +249,9 @@ TEST(ColorText, IsWrittenExactlyAsPrintfWritesThreeDecimals)
         std::snprintf(expected, sizeof expected, "rgba(%.3f, %.3f, %.3f, %.3f)", c.color.red, c.color.green, c.color.blue,
                       c.color.alpha);
         SCOPED_TRACE(expected);
-        if (c.text)
+        if (c.text) {
             ASSERT_STREQ(expected, c.text);
+        }
         EXPECT_EQ(rgbaString(c.color), QString::fromLatin1(expected));
     }
 
