@@ -2,6 +2,9 @@
 #include "platform/SerialQueue.h"
 #include "platform/testing/TestSupport.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -126,4 +129,26 @@ TEST(MainQueue, SyncRunsInlineOnMainAndWaitsFromOtherThreads)
     ASSERT_TRUE(platform::testing::waitUntil([&] { return done.load(); }));
     worker.join();
     EXPECT_TRUE(ranOnMain);
+}
+
+// Deliberately racy, so disabled: run it under the tsan preset with
+// --gtest_also_run_disabled_tests to see that a race in our own code reached through the main
+// queue, or through a queued call, is still reported with scripts/tsan.supp in force.
+TEST(MainQueue, DISABLED_ARaceInABlockOnTheMainThreadIsReported)
+{
+    int unguarded = 0;
+    std::atomic<int> ran{0};
+    std::thread writer([&] {
+        platform::mainAsync([&] {
+            unguarded += 1;
+            ++ran;
+        });
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [&] {
+            unguarded += 1;
+            ++ran;
+        }, Qt::QueuedConnection);
+        unguarded += 2; // after the posts: nothing orders it before the blocks
+    });
+    ASSERT_TRUE(platform::testing::waitUntil([&] { return ran.load() == 2; }));
+    writer.join();
 }
