@@ -1,6 +1,9 @@
-// CPU of the home-screen stand-in with the wallpaper library, offscreen, phone size, default
-// preferences: while the wallpaper animates and while it is paused (screen off). Each case runs
-// the stand-in for 10 seconds and reads its user and system time from /proc/PID/stat.
+// CPU of the home-screen stand-in with the wallpaper library, offscreen, default preferences, at
+// phone (390x844), pad (820x1180) and desktop (1920x1080) size: while the wallpaper animates and
+// while it is paused (screen off, call screen). Each case runs the stand-in for 10 seconds and
+// reads its user and system time from /proc/PID/stat, in % of one core. The kernel's own totals
+// (GLOWMESH_KERNEL_STATS, a file the stand-in's kernel keeps them in) give the wallpaper's frames
+// per second and the kernel's time, in % of one core and as a share of the process's CPU.
 // Needs a session bus; without one it re-runs itself under dbus-run-session.
 #include <platform/HomeScreenService.h>
 
@@ -15,10 +18,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -38,6 +44,16 @@ double cpuSecondsOf(qint64 pid)
     return ticks / double(sysconf(_SC_CLK_TCK));
 }
 
+// frames, pixels, busy ns, as the kernel keeps them; zeros until its first frame.
+std::array<std::uint64_t, 3> kernelStatsIn(const QString& path)
+{
+    std::array<std::uint64_t, 3> totals{};
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && file.read(reinterpret_cast<char*>(totals.data()), sizeof(totals)) != sizeof(totals))
+        totals = {};
+    return totals;
+}
+
 QDBusMessage control(const char* method, const QVariantList& arguments = {})
 {
     QDBusMessage message = QDBusMessage::createMethodCall(QString::fromLatin1(platform::homescreen::kServiceName),
@@ -52,7 +68,19 @@ void sleepFor(double seconds)
     QThread::msleep(static_cast<unsigned long>(seconds * 1000));
 }
 
-void runStandIn(benchmark::State& state, const char* pauseCause)
+enum class Screen { phone, pad, desktop };
+
+QStringList screenArguments(Screen screen)
+{
+    switch (screen) {
+    case Screen::pad: return {QStringLiteral("--mode"), QStringLiteral("pad")};
+    case Screen::desktop: return {QStringLiteral("--size"), QStringLiteral("1920x1080")};
+    case Screen::phone: break;
+    }
+    return {QStringLiteral("--mode"), QStringLiteral("phone")};
+}
+
+void runStandIn(benchmark::State& state, Screen screen, const char* pauseCause)
 {
     QTemporaryDir sandbox;
     for (const char* sub : {"home", "config", "data", "cache"})
@@ -63,12 +91,16 @@ void runStandIn(benchmark::State& state, const char* pauseCause)
     environment.insert(QStringLiteral("XDG_DATA_HOME"), sandbox.path() + QStringLiteral("/data"));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), sandbox.path() + QStringLiteral("/cache"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QString statsPath = sandbox.path() + QStringLiteral("/kernel-stats");
+    environment.insert(QStringLiteral("GLOWMESH_KERNEL_STATS"), statsPath);
 
     QProcess standIn;
     standIn.setProcessEnvironment(environment);
     standIn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     standIn.start(QStringLiteral(HOMESCREEN_EXECUTABLE),
-                  {QStringLiteral("--isolated"), QStringLiteral("--unlocked"), QStringLiteral("--appearance"), QStringLiteral("light")});
+                  QStringList{QStringLiteral("--isolated"), QStringLiteral("--unlocked"), QStringLiteral("--appearance"),
+                              QStringLiteral("light")} +
+                      screenArguments(screen));
     if (!standIn.waitForStarted(5000)) {
         state.SkipWithError("the stand-in did not start");
         return;
@@ -82,37 +114,44 @@ void runStandIn(benchmark::State& state, const char* pauseCause)
     double cpu = 0;
     for (auto _ : state) {
         const double before = cpuSecondsOf(standIn.processId());
+        const std::array<std::uint64_t, 3> kernelBefore = kernelStatsIn(statsPath);
         const auto start = std::chrono::steady_clock::now();
         sleepFor(kMeasureSeconds);
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         cpu = cpuSecondsOf(standIn.processId()) - before;
+        const std::array<std::uint64_t, 3> kernelAfter = kernelStatsIn(statsPath);
+        const double kernelSeconds = double(kernelAfter[2] - kernelBefore[2]) * 1e-9;
         state.SetIterationTime(elapsed);
         state.counters["cpu_percent"] = 100.0 * cpu / elapsed;
+        state.counters["fps"] = double(kernelAfter[0] - kernelBefore[0]) / elapsed;
+        state.counters["kernel_percent"] = 100.0 * kernelSeconds / elapsed;
+        state.counters["kernel_share"] = cpu > 0 ? 100.0 * kernelSeconds / cpu : 0.0;
     }
     control("Quit");
     if (!standIn.waitForFinished(5000))
         standIn.kill();
 }
 
-void BM_HomeScreenAnimating(benchmark::State& state)
-{
-    runStandIn(state, nullptr);
-}
-
-void BM_HomeScreenPausedScreenOff(benchmark::State& state)
-{
-    runStandIn(state, "screenOn");
-}
-
-// Paused with the display on: the frame clock keeps ticking, the gradient draws nothing.
-void BM_HomeScreenPausedCallScreen(benchmark::State& state)
-{
-    runStandIn(state, "callScreen");
-}
-
-BENCHMARK(BM_HomeScreenAnimating)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_HomeScreenPausedScreenOff)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_HomeScreenPausedCallScreen)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+const bool kRegistered = [] {
+    const struct {
+        Screen screen;
+        const char* name;
+    } screens[] = {{Screen::phone, "phone"}, {Screen::pad, "pad"}, {Screen::desktop, "desktop"}};
+    // Paused with the display on (call screen): the frame clock keeps ticking, the gradient draws nothing.
+    const struct {
+        const char* pauseCause;
+        const char* name;
+    } states[] = {{nullptr, "Animating"}, {"screenOn", "PausedScreenOff"}, {"callScreen", "PausedCallScreen"}};
+    for (const auto& screen : screens)
+        for (const auto& s : states) {
+            const std::string name = std::string("BM_HomeScreen") + s.name + "/" + screen.name;
+            benchmark::RegisterBenchmark(name.c_str(), runStandIn, screen.screen, s.pauseCause)
+                ->Iterations(1)
+                ->UseManualTime()
+                ->Unit(benchmark::kSecond);
+        }
+    return true;
+}();
 
 } // namespace
 

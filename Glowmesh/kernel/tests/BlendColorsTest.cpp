@@ -362,8 +362,10 @@ TEST(BlendColors, ThreadedOutputEqualsInlineOutputByteForByte)
     KernelScheduler inlineScheduler(0);
     KernelScheduler threaded(7);
     std::mt19937 rng(7);
-    for (auto [w, h] : {std::pair{1170, 2532}, std::pair{7, 3}, std::pair{301, 1}, std::pair{1, 97}}) {
-        const Uniforms u = w == 1170 ? paletteUniforms(8.0f) : randomUniforms(rng);
+    // Sizes that the pool runs on every thread, on a few, and on the caller alone.
+    for (auto [w, h] : {std::pair{1170, 2532}, std::pair{3840, 2160}, std::pair{390, 844}, std::pair{7, 3}, std::pair{301, 1},
+                        std::pair{1, 97}, std::pair{1, 1}}) {
+        const Uniforms u = w >= 1170 ? paletteUniforms(8.0f) : randomUniforms(rng);
         Frame a(w, h), b(w, h), c(w, h);
         blend_colors(u, a.buffer(), inlineScheduler);
         blend_colors(u, b.buffer(), threaded);

@@ -12,6 +12,14 @@
 
 #include <algorithm>
 
+namespace {
+
+// Qt's raster engine converts and blends a straight-alpha image of more pixels than about this
+// on its own thread pool.
+constexpr int kSingleThreadedBlitPixels = 1 << 15;
+
+} // namespace
+
 UIMetalView::UIMetalView(QWidget* parent)
     : UIMetalView(std::make_shared<MetalViewCore>(), parent)
 {
@@ -130,6 +138,18 @@ void UIMetalView::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     painter.setOpacity(std::min(m_alpha, 1.0));
+    QImage image = m_presentedDrawable->texture().image();
+    const qreal ratio = devicePixelRatioF();
+    if (image.size() == size() * ratio) {
+        // One texel per device pixel: copied as it is, no scaling pass per frame. Qt spreads a
+        // large image over its own thread pool and would wake it every frame; bands small enough
+        // to stay on this thread cost less than those wake-ups.
+        image.setDevicePixelRatio(ratio);
+        const int bandRows = std::max(1, kSingleThreadedBlitPixels / image.width());
+        for (int y = 0; y < image.height(); y += bandRows)
+            painter.drawImage(QPointF(0, y / ratio), image, QRectF(0, y, image.width(), std::min(bandRows, image.height() - y)));
+        return;
+    }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(rect(), m_presentedDrawable->texture().image());
+    painter.drawImage(rect(), image);
 }

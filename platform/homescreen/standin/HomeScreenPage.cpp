@@ -1,9 +1,11 @@
 #include "HomeScreenPage.h"
 
 #include "AppIconPainter.h"
+#include "LayerCache.h"
 #include "StatusBarPainter.h"
 #include "WallpaperLayer.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTime>
@@ -72,18 +74,46 @@ public:
         , m_mode(mode)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        // The status bar shows minutes; a check every few seconds keeps it right without a busy timer.
         auto* clock = new QTimer(this);
         clock->start(5000);
-        connect(clock, &QTimer::timeout, this, [this] { update(QRect(0, 0, width(), 44)); });
+        connect(clock, &QTimer::timeout, this, [this] {
+            if (currentMinute() != m_shownMinute)
+                refresh();
+        });
     }
 
     bool lowPowerMode = false;
     bool dark = false;
 
+    // Paints the layer again; every change of what it shows goes through here.
+    void refresh()
+    {
+        m_cache.invalidate();
+        update();
+    }
+
 protected:
+    // Under every wallpaper frame only the cached layer is drawn.
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
+        m_cache.draw(painter, *this, [this](QPainter& layer) { paintLayer(layer); });
+    }
+
+    void changeEvent(QEvent* event) override
+    {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)
+            refresh();
+    }
+
+private:
+    static QString currentMinute() { return QTime::currentTime().toString(QStringLiteral("H:mm")); }
+
+    void paintLayer(QPainter& painter)
+    {
+        m_shownMinute = currentMinute();
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
         if (m_mode == ScreenMode::carPlay)
@@ -134,7 +164,6 @@ protected:
         }
     }
 
-private:
     void paintCarPlaySidebar(QPainter& painter)
     {
         const QRectF bar(0, 0, 96, height());
@@ -151,6 +180,8 @@ private:
     }
 
     ScreenMode m_mode;
+    LayerCache m_cache;
+    QString m_shownMinute;
 };
 
 } // namespace
@@ -165,13 +196,13 @@ HomeScreenPage::HomeScreenPage(ScreenMode mode, QWidget* parent)
 void HomeScreenPage::setLowPowerMode(bool on)
 {
     static_cast<HomeScreenContent*>(m_content)->lowPowerMode = on;
-    m_content->update();
+    static_cast<HomeScreenContent*>(m_content)->refresh();
 }
 
 void HomeScreenPage::setDark(bool dark)
 {
     static_cast<HomeScreenContent*>(m_content)->dark = dark;
-    m_content->update();
+    static_cast<HomeScreenContent*>(m_content)->refresh();
 }
 
 void HomeScreenPage::resizeEvent(QResizeEvent*)

@@ -1,9 +1,11 @@
 #include "LockScreenPage.h"
 
+#include "LayerCache.h"
 #include "StatusBarPainter.h"
 #include "WallpaperLayer.h"
 
 #include <QDateTime>
+#include <QEvent>
 #include <QIcon>
 #include <QLocale>
 #include <QPainter>
@@ -25,16 +27,37 @@ public:
         connect(clock, &QTimer::timeout, this, [this] {
             const QString now = QTime::currentTime().toString(QStringLiteral("H:mm"));
             if (now != m_shownTime)
-                update();
+                refresh();
         });
     }
 
     bool lowPowerMode = false;
 
+    // Paints the layer again; every change of what it shows goes through here.
+    void refresh()
+    {
+        m_cache.invalidate();
+        update();
+    }
+
 protected:
+    // Under every wallpaper frame only the cached layer is drawn.
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
+        m_cache.draw(painter, *this, [this](QPainter& layer) { paintLayer(layer); });
+    }
+
+    void changeEvent(QEvent* event) override
+    {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)
+            refresh();
+    }
+
+private:
+    void paintLayer(QPainter& painter)
+    {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
         StatusBarPainter::paint(painter, rect(), false, lowPowerMode);
@@ -90,7 +113,6 @@ protected:
         painter.drawRoundedRect(QRectF((width() - barWidth) / 2, height() - 14, barWidth, 5), 2.5, 2.5);
     }
 
-private:
     static void drawGlyph(QPainter& painter, const QString& name, const QRectF& button)
     {
         QPixmap glyph = QIcon::fromTheme(name).pixmap(22, 22);
@@ -104,6 +126,7 @@ private:
     }
 
     ScreenMode m_mode;
+    LayerCache m_cache;
     QString m_shownTime;
 };
 
@@ -119,7 +142,7 @@ LockScreenPage::LockScreenPage(ScreenMode mode, QWidget* parent)
 void LockScreenPage::setLowPowerMode(bool on)
 {
     static_cast<LockScreenContent*>(m_content)->lowPowerMode = on;
-    m_content->update();
+    static_cast<LockScreenContent*>(m_content)->refresh();
 }
 
 void LockScreenPage::resizeEvent(QResizeEvent*)

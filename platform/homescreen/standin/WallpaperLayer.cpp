@@ -15,12 +15,18 @@ void WallpaperLayer::setStaticImage(const QImage& image, bool dark)
 {
     m_image = image;
     m_dark = dark;
+    m_cache.invalidate();
     update();
 }
 
 void WallpaperLayer::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    m_cache.draw(painter, *this, [this](QPainter& layer) { paintBackground(layer); }, true);
+}
+
+void WallpaperLayer::paintBackground(QPainter& painter)
+{
     if (!m_image.isNull()) {
         // Fill the screen and crop the overhang, as the device does with a wallpaper.
         const QSizeF scaled = QSizeF(m_image.size()).scaled(size(), Qt::KeepAspectRatioByExpanding);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LayerCache.h"
+
 #include <QImage>
 #include <QWidget>
 
@@ -20,7 +22,9 @@ protected:
 
 private:
     void fitChildren();
+    void paintBackground(QPainter& painter);
 
     QImage m_image;
     bool m_dark = false;
+    LayerCache m_cache; // drawn under every frame of an animated wallpaper
 };

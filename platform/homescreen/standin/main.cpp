@@ -28,6 +28,7 @@ namespace {
 struct Options {
     QString pluginFolder;
     ScreenMode mode = ScreenMode::phone;
+    QSize size; // the mode's when empty
     QString bundleIdentifier;
     platform::Appearance appearance = platform::Appearance::light;
     bool appearanceGiven = false;
@@ -44,6 +45,9 @@ bool parseOptions(const QApplication& app, Options* options)
                                      QStringLiteral("folder"), QStringLiteral(VIVRA_HOMESCREEN_PLUGIN_DIR));
     const QCommandLineOption mode(QStringLiteral("mode"), QStringLiteral("phone (390×844), pad (820×1180) or carplay (800×480)."),
                                   QStringLiteral("mode"), QStringLiteral("phone"));
+    const QCommandLineOption size(QStringLiteral("size"),
+                                  QStringLiteral("Screen size in points instead of the mode's, for example 1920x1080."),
+                                  QStringLiteral("WxH"));
     const QCommandLineOption bundle(QStringLiteral("bundle-id"),
                                     QStringLiteral("Bundle identifier of the process (default com.apple.springboard, "
                                                    "com.apple.CarPlayApp in CarPlay mode)."),
@@ -55,7 +59,7 @@ bool parseOptions(const QApplication& app, Options* options)
     const QCommandLineOption isolated(QStringLiteral("isolated"),
                                       QStringLiteral("Ignore the desktop's colour scheme and power profile, and record target "
                                                      "URLs instead of opening them (tests, scripts)."));
-    parser.addOptions({plugins, mode, bundle, appearance, unlocked, isolated});
+    parser.addOptions({plugins, mode, size, bundle, appearance, unlocked, isolated});
     parser.process(app);
 
     options->pluginFolder = parser.value(plugins);
@@ -67,6 +71,16 @@ bool parseOptions(const QApplication& app, Options* options)
     else if (modeName != QLatin1String("phone")) {
         std::fprintf(stderr, "homescreen: unknown mode \"%s\"\n", qPrintable(modeName));
         return false;
+    }
+    if (parser.isSet(size)) {
+        const QStringList sides = parser.value(size).split(QLatin1Char('x'));
+        bool wide = false, high = false;
+        const int w = sides.value(0).toInt(&wide), h = sides.value(1).toInt(&high);
+        if (sides.size() != 2 || !wide || !high || w < 1 || h < 1 || w > 16384 || h > 16384) {
+            std::fprintf(stderr, "homescreen: unknown size \"%s\"\n", qPrintable(parser.value(size)));
+            return false;
+        }
+        options->size = QSize(w, h);
     }
     options->bundleIdentifier = parser.isSet(bundle)
         ? parser.value(bundle)
@@ -137,6 +151,8 @@ int main(int argc, char** argv)
 
     StaticWallpaperStore wallpapers;
     HomeScreenWindow window(options.mode, simulated, wallpapers);
+    if (!options.size.isEmpty())
+        window.setFixedSize(options.size);
 
     DesktopAppearance desktopAppearance;
     if (!options.isolated) {
