@@ -125,10 +125,12 @@ std::optional<QByteArray> readPresetFile(const QString& canonicalFolder, const Q
     };
     if (opened.st_size > kMaxPresetFileSize)
         return tooLarge();
-    // The size may change while the file is read; one byte past the cap tells.
-    QByteArray data(qsizetype(kMaxPresetFileSize) + 1, Qt::Uninitialized);
+    // The file may grow while it is read: the buffer grows with it, up to one byte past the cap.
+    QByteArray data(qsizetype(opened.st_size) + 1, Qt::Uninitialized);
     qsizetype filled = 0;
-    while (filled < data.size()) {
+    while (filled <= kMaxPresetFileSize) {
+        if (filled == data.size())
+            data.resize(qMin(data.size() * 2, qsizetype(kMaxPresetFileSize) + 1));
         const ssize_t count = ::read(fd.get(), data.data() + filled, std::size_t(data.size() - filled));
         if (count < 0 && errno == EINTR)
             continue;
@@ -159,7 +161,7 @@ std::optional<QString> unstorableText(const QString& text)
             return QStringLiteral("a lone surrogate (U+%1) at position %2").arg(uint(c.unicode()), 4, 16, QChar(u'0')).arg(i);
         const char16_t u = c.unicode();
         if ((u < 0x20 && u != u'\t' && u != u'\n') || u == 0xfffe || u == 0xffff)
-            return QStringLiteral("the control character U+%1 at position %2").arg(uint(u), 4, 16, QChar(u'0')).arg(i);
+            return QStringLiteral("the character U+%1 at position %2").arg(uint(u), 4, 16, QChar(u'0')).arg(i);
     }
     return std::nullopt;
 }
