@@ -14,7 +14,7 @@ QByteArray pngOf(const QImage& image)
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    image.save(&buffer, "PNG", 90); // the fastest compression: the largest image is a quarter GiB
     return png;
 }
 
