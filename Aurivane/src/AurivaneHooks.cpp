@@ -4,7 +4,9 @@
 #include "Aurivane/AurivaneRootController.h"
 #include "Aurivane/AurivaneView.h"
 #include "Aurivane/VivraWallpaperSettings.h"
+#include "WallpaperMirror.h"
 
+#include "shared/DisplayMode.h"
 #include "shared/PreferenceKeys.h"
 
 #include <platform/Device.h>
@@ -13,9 +15,6 @@
 #include <dlfcn.h>
 
 namespace {
-
-constexpr const char* kHomeScreenIdentifier = "com.apple.springboard";
-constexpr const char* kCarPlayIdentifiers[] = {"com.apple.CarPlayApp", "com.apple.CarPlayWallpaper"};
 
 template <typename Function>
 bool find(void* library, const char* name, Function* out)
@@ -28,19 +27,21 @@ bool find(void* library, const char* name, Function* out)
 
 } // namespace
 
-// The dynamic loader runs this when the host loads the library.
+// The dynamic loader runs this when the host loads the library, before the static objects of this
+// library may exist (the loader's order within a library is not ours to rely on). So it only asks
+// the host, through a registry that is built on first use, to start the hook layer once it is
+// ready; the start reads the device and the preference table then.
 __attribute__((constructor)) static void aurivaneLoaded()
 {
-    AurivaneHooks::install();
+    platform::HostPluginRegistry::instance().onHostReady(&AurivaneHooks::install);
 }
 
 AurivaneHooks::Process AurivaneHooks::processOf(const std::string& bundleIdentifier)
 {
-    if (bundleIdentifier == kHomeScreenIdentifier)
+    if (platform::Device::isHomeScreenProcess(bundleIdentifier))
         return Process::homeScreen;
-    for (const char* carPlay : kCarPlayIdentifiers)
-        if (bundleIdentifier == carPlay)
-            return Process::carPlay;
+    if (platform::Device::isCarPlayProcess(bundleIdentifier))
+        return Process::carPlay;
     return Process::other;
 }
 
@@ -54,20 +55,19 @@ void AurivaneHooks::install()
     const Process process = processOf(platform::Device::current().bundleIdentifier);
     if (process == Process::other)
         return;
-    // The settings application restarts the host after switching these, so the values at load
-    // time hold for the life of the process.
+    // The settings application restarts the host after switching these, so the values read at
+    // start hold for the life of the process.
     if (!PreferenceKeys::isEnabled.value())
         return;
     if (process == Process::carPlay && !PreferenceKeys::isCarPlayEnabled.value())
         return;
-    const double displayMode = PreferenceKeys::displayMode.value();
+    const DisplayMode displayMode = DisplayMode::fromStoredValue(PreferenceKeys::displayMode.value());
 
-    static AurivaneHooks* hooks = new AurivaneHooks(VivraWallpaperSettings::displaysInLockScreen(displayMode),
-                                                    VivraWallpaperSettings::displaysInHomeScreen(displayMode));
+    static AurivaneHooks* hooks = new AurivaneHooks(displayMode.showsLockScreen(), displayMode.showsHomeScreen());
     auto& registry = platform::HostPluginRegistry::instance();
-    registry.onHostReady([] { hooks->hostReady(); });
     registry.onStateChanged([](platform::HostState state, bool active) { hooks->stateChanged(state, active); });
     registry.onAppearanceChanged([](platform::Appearance appearance) { hooks->appearanceChanged(appearance); });
+    registry.onHostReady([] { hooks->hostReady(); });
 }
 
 AurivaneHooks::AurivaneHooks(bool showInLockScreen, bool showInHomeScreen)
@@ -157,13 +157,30 @@ void AurivaneHooks::placeWallpaper()
     auto& registry = platform::HostPluginRegistry::instance();
     const platform::WallpaperContainers containers = registry.wallpaperContainers();
     QWidget* target = nullptr;
-    if (m_showInLockScreen && registry.isActive(platform::HostState::lockScreen))
+    const bool inLockScreen = m_showInLockScreen && registry.isActive(platform::HostState::lockScreen);
+    const bool inHomeScreen = m_showInHomeScreen && registry.isActive(platform::HostState::homeScreen);
+    if (inLockScreen)
         target = containers.lockScreen;
-    else if (m_showInHomeScreen && registry.isActive(platform::HostState::homeScreen))
+    else if (inHomeScreen)
         target = containers.homeScreen;
-    if (!target || target == m_rootController->parentWidget())
+    if (target && target != m_rootController->parentWidget()) {
+        m_rootController->setParent(target);
+        m_rootController->setGeometry(target->rect());
+        m_rootController->show();
+    }
+    mirrorWallpaper(inLockScreen && inHomeScreen ? containers.homeScreen : nullptr);
+}
+
+void AurivaneHooks::mirrorWallpaper(QWidget* container)
+{
+    // While both screens show (the lock screen slides over the home screen), the home screen's
+    // part must show the wallpaper too, not the host's static image behind it.
+    if (m_mirror && m_mirror->parentWidget() == container)
         return;
-    m_rootController->setParent(target);
-    m_rootController->setGeometry(target->rect());
-    m_rootController->show();
+    delete m_mirror.data();
+    if (!container)
+        return;
+    m_mirror = new WallpaperMirror(m_rootController, container);
+    m_mirror->setGeometry(container->rect());
+    m_mirror->show();
 }

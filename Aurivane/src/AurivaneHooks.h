@@ -7,14 +7,15 @@
 
 #include <string>
 
-// The library's hook layer inside the home-screen host. At load time it checks the process and
-// the stored switches; once the host has its screens it creates the one root controller, puts
-// it behind the lock screen, the home screen or both as the display mode selects, and feeds the
-// host's events to the settings object. It reaches the settings object and the root controller
-// by name, as the host would. Main thread only.
+// The library's hook layer inside the home-screen host. Once the host has its screens it checks
+// the process and the stored switches, creates the one root controller, puts it behind the lock
+// screen, the home screen or both as the display mode selects, and feeds the host's events to the
+// settings object. It reaches the settings object and the root controller by name, as the host
+// would. Main thread only.
 class AurivaneHooks {
 public:
-    // Run by the library's load-time initialiser; installs once.
+    // Run when the host reports ready (the library's load-time initialiser asks for that);
+    // installs once.
     static void install();
 
     enum class Process { other, homeScreen, carPlay };
@@ -41,10 +42,13 @@ private:
     void stateChanged(platform::HostState state, bool active);
     void appearanceChanged(platform::Appearance appearance);
     void placeWallpaper();
+    // Shows the wallpaper in container as well (none: nowhere else).
+    void mirrorWallpaper(QWidget* container);
 
     const bool m_showInLockScreen;
     const bool m_showInHomeScreen;
     Runtime m_runtime;
     void* m_settings = nullptr;
     QPointer<QWidget> m_rootController; // held for the life of the process
+    QPointer<QWidget> m_mirror;         // child of the container it shows in
 };

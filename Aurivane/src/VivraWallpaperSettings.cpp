@@ -1,6 +1,7 @@
 #include "Aurivane/VivraWallpaperSettings.h"
 
 #include "shared/ARVUserDefaults.h"
+#include "shared/DisplayMode.h"
 #include "shared/PreferenceKeys.h"
 
 #include <platform/CallCenter.h>
@@ -8,21 +9,20 @@
 #include <platform/Notify.h>
 #include <platform/PowerState.h>
 
+#include <QCoreApplication>
 #include <QPointer>
-
-namespace {
-
-// The display-mode thresholds the settings application uses too.
-constexpr double kLockScreenOnlyUpTo = 40.0;
-constexpr double kHomeScreenOnlyUpTo = 80.0;
-
-} // namespace
+#include <QThread>
 
 VivraWallpaperSettings& VivraWallpaperSettings::shared()
 {
+    // Nothing in here waits for the main thread: a worker that did, inside this once-only
+    // initialisation, would hang a main thread that asks at the same moment.
     static VivraWallpaperSettings* const instance = [] {
-        VivraWallpaperSettings* created = nullptr;
-        platform::mainSync([&created] { created = new VivraWallpaperSettings(std::make_unique<platform::EventLoopThrottleTimer>()); });
+        QThread* mainThread = QCoreApplication::instance() ? QCoreApplication::instance()->thread() : QThread::currentThread();
+        auto timer = std::make_unique<platform::EventLoopThrottleTimer>();
+        timer->moveToThread(mainThread);
+        auto* created = new VivraWallpaperSettings(std::move(timer));
+        created->moveToThread(mainThread);
         return created;
     }();
     return *instance;
@@ -34,14 +34,6 @@ VivraWallpaperSettings& VivraWallpaperSettings::shared()
 VivraWallpaperSettings::VivraWallpaperSettings(std::unique_ptr<platform::ThrottleTimer> pauseTimer)
     : m_isPausedSubject(kPauseThrottleInterval, [this](const bool& paused) { setIsPaused(paused); }, std::move(pauseTimer))
 {
-    // The platform's notifications may come on any thread; the handlers only hop to the main queue.
-    auto& calls = platform::CallCenter::sharedInstance();
-    connect(&calls, &platform::CallCenter::callStatusChanged, this, &VivraWallpaperSettings::callStatusChanged, Qt::DirectConnection);
-    connect(&calls, &platform::CallCenter::videoCallStatusChanged, this, &VivraWallpaperSettings::callStatusChanged,
-            Qt::DirectConnection);
-    connect(&platform::PowerState::processInfo(), &platform::PowerState::powerStateDidChange, this,
-            &VivraWallpaperSettings::lowPowerModeChanged, Qt::DirectConnection);
-
     // Held weakly; the registration is kept for the life of the process.
     QPointer<VivraWallpaperSettings> weakSelf(this);
     platform::notify_register_dispatch(ARVUserDefaults::kReloadPrefsNotification, nullptr, platform::NotifyQueue::main(),
@@ -50,6 +42,23 @@ VivraWallpaperSettings::VivraWallpaperSettings(std::unique_ptr<platform::Throttl
                                                weakSelf->preferencesChanged();
                                        });
 
+    // The call centre and power stand-ins are main-thread objects, so they are first met there.
+    // Built elsewhere, only the shared instance, which lives for the process.
+    if (platform::isMainThread())
+        followSystemState();
+    else
+        platform::mainAsync([this] { followSystemState(); });
+}
+
+void VivraWallpaperSettings::followSystemState()
+{
+    // The platform's notifications may come on any thread; the handlers only hop to the main queue.
+    auto& calls = platform::CallCenter::sharedInstance();
+    connect(&calls, &platform::CallCenter::callStatusChanged, this, &VivraWallpaperSettings::callStatusChanged, Qt::DirectConnection);
+    connect(&calls, &platform::CallCenter::videoCallStatusChanged, this, &VivraWallpaperSettings::callStatusChanged,
+            Qt::DirectConnection);
+    connect(&platform::PowerState::processInfo(), &platform::PowerState::powerStateDidChange, this,
+            &VivraWallpaperSettings::lowPowerModeChanged, Qt::DirectConnection);
     callStatusChanged();
     lowPowerModeChanged();
 }
@@ -64,24 +73,14 @@ bool VivraWallpaperSettings::isLowPowerModeAllowed() const
     return PreferenceKeys::isLowPowerModeAllowed.value();
 }
 
-bool VivraWallpaperSettings::displaysInLockScreen(double displayMode)
-{
-    return displayMode <= kLockScreenOnlyUpTo || displayMode > kHomeScreenOnlyUpTo;
-}
-
-bool VivraWallpaperSettings::displaysInHomeScreen(double displayMode)
-{
-    return displayMode > kLockScreenOnlyUpTo;
-}
-
 bool VivraWallpaperSettings::shouldDisplayInLockScreen() const
 {
-    return displaysInLockScreen(displayMode());
+    return DisplayMode::fromStoredValue(displayMode()).showsLockScreen();
 }
 
 bool VivraWallpaperSettings::shouldDisplayInHomeScreen() const
 {
-    return displaysInHomeScreen(displayMode());
+    return DisplayMode::fromStoredValue(displayMode()).showsHomeScreen();
 }
 
 #define VIVRA_FLAG_SETTER(Name, member)                 \

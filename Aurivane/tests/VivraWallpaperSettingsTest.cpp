@@ -10,12 +10,18 @@
 #include <platform/testing/ManualThrottleTimer.h>
 #include <platform/testing/TestSupport.h>
 
+#include <QCoreApplication>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -180,20 +186,6 @@ TEST_F(SettingsFixture, EveryPauseCausePausesInEveryDisplayMode)
     }
 }
 
-TEST(VivraWallpaperSettingsDisplayMode, ThresholdsSelectTheScreens)
-{
-    struct Row {
-        double mode;
-        bool lock;
-        bool home;
-    };
-    for (const Row& row : {Row{0, true, false}, Row{40, true, false}, Row{40.01, false, true}, Row{80, false, true},
-                           Row{80.5, true, true}, Row{120, true, true}}) {
-        EXPECT_EQ(VivraWallpaperSettings::displaysInLockScreen(row.mode), row.lock) << row.mode;
-        EXPECT_EQ(VivraWallpaperSettings::displaysInHomeScreen(row.mode), row.home) << row.mode;
-    }
-}
-
 TEST_F(SettingsFixture, StoredValuesOfTheWrongTypeReadAsDefaults)
 {
     ARVUserDefaults::standardUserDefaults().setObject(QStringLiteral("forty"), QStringLiteral("displayMode"));
@@ -333,6 +325,46 @@ TEST(VivraWallpaperSettingsShared, StartsPausedAndFollowsTheSystemState)
     EXPECT_TRUE(shared.isScreenOn());
     // No screen is visible yet, so the first decision is a pause; the call arrives after it.
     ASSERT_TRUE(waitUntil([&] { return shared.isPaused() && shared.isInCall(); }));
+    platform::CallCenter::sharedInstance().setAudioCallCount(0);
+}
+
+// A first use on a worker while the main thread asks too. An initialisation that waited for the
+// main thread would hang both: the main thread waits for the initialisation to end. Only the first
+// use of a process shows it; ctest runs every case in a process of its own.
+TEST(VivraWallpaperSettingsShared, FirstUseFromAWorkerWhileTheMainThreadAsksDoesNotHang)
+{
+    std::mutex doneLock;
+    std::condition_variable doneChanged;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock guard(doneLock);
+        if (!doneChanged.wait_for(guard, std::chrono::seconds(30), [&] { return done; })) {
+            std::fprintf(stderr, "the first use of VivraWallpaperSettings::shared() hangs\n");
+            std::_Exit(1);
+        }
+    });
+
+    std::atomic<VivraWallpaperSettings*> fromWorker{nullptr};
+    std::thread worker([&] { fromWorker = &VivraWallpaperSettings::shared(); });
+    // The main thread asks while the worker is inside the initialisation, and without turning
+    // its event loop in between.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    VivraWallpaperSettings& fromMain = VivraWallpaperSettings::shared();
+    worker.join();
+    {
+        std::lock_guard guard(doneLock);
+        done = true;
+    }
+    doneChanged.notify_all();
+    watchdog.join();
+
+    EXPECT_EQ(fromWorker.load(), &fromMain);
+    EXPECT_EQ(fromMain.thread(), QCoreApplication::instance()->thread());
+    // Its throttle runs on the main loop: the first decision (nothing visible: pause) arrives.
+    fromMain.setIsScreenOn(true);
+    EXPECT_TRUE(waitUntil([&] { return fromMain.isPaused(); }));
+    platform::CallCenter::sharedInstance().setAudioCallCount(1);
+    EXPECT_TRUE(waitUntil([&] { return fromMain.isInCall(); }));
     platform::CallCenter::sharedInstance().setAudioCallCount(0);
 }
 

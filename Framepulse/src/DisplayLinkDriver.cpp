@@ -4,6 +4,7 @@
 
 #include "platform/SerialQueue.h"
 
+#include <atomic>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@ struct DisplayLinkDriver::Subscription::Subject {
     std::mutex sinksLock; // guards sinks and nextToken
     std::vector<std::pair<std::uint64_t, std::shared_ptr<const std::function<void()>>>> sinks;
     std::uint64_t nextToken = 1;
+    std::atomic<std::size_t> pendingTicks{0}; // queued, not started
 };
 
 DisplayLinkDriver::Subscription::Subscription(std::weak_ptr<Subject> subject, std::uint64_t token)
@@ -85,7 +87,9 @@ DisplayLinkDriver::Subscription DisplayLinkDriver::sink(std::function<void()> re
 void DisplayLinkDriver::synchronize()
 {
     // The block keeps the queue alive (see m_dispatchQueue) but not the driver.
+    m_synchronizationSubject->pendingTicks.fetch_add(1, std::memory_order_relaxed);
     m_dispatchQueue->async([queue = m_dispatchQueue, subject = m_synchronizationSubject] {
+        subject->pendingTicks.fetch_sub(1, std::memory_order_relaxed);
         std::vector<std::shared_ptr<const std::function<void()>>> sinks;
         {
             std::lock_guard guard(subject->sinksLock);
@@ -96,4 +100,9 @@ void DisplayLinkDriver::synchronize()
         for (const auto& receiveValue : sinks)
             (*receiveValue)();
     });
+}
+
+std::size_t DisplayLinkDriver::pendingTicks() const
+{
+    return m_synchronizationSubject->pendingTicks.load(std::memory_order_relaxed);
 }

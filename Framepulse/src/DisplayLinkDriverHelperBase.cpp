@@ -5,6 +5,7 @@
 #include "Framepulse/FakeDisplayLinkDriverHelper.h"
 
 #include "platform/Device.h"
+#include "platform/ProcessCached.h"
 
 #include <atomic>
 #include <cstdio>
@@ -39,19 +40,20 @@ DisplayLinkDriverHelperBase::~DisplayLinkDriverHelperBase() = default;
 
 bool DisplayLinkDriverHelperBase::prefersTimerSource(const platform::Device& device)
 {
-    const bool carPlayProcess = device.bundleIdentifier == "com.apple.CarPlayApp"
-        || device.bundleIdentifier == "com.apple.CarPlayWallpaper";
-    return carPlayProcess || device.idiom == platform::Device::Idiom::carPlay;
+    return device.isCarPlayProcess() || device.idiom == platform::Device::Idiom::carPlay;
 }
 
 DisplayLinkDriverHelperBase& DisplayLinkDriverHelperBase::processRegistry()
 {
     if (DisplayLinkDriverHelperBase* registry = g_testingRegistry.load(std::memory_order_acquire))
         return *registry;
-    static DisplayLinkDriverHelperBase& chosen = prefersTimerSource(platform::Device::current())
-        ? static_cast<DisplayLinkDriverHelperBase&>(FakeDisplayLinkDriverHelper::shared())
-        : static_cast<DisplayLinkDriverHelperBase&>(CADisplayLinkDriverHelper::shared());
-    return chosen;
+    // Both sources live for the process, so drivers made before a test forgets the choice keep theirs.
+    static auto* const chosen = new platform::ProcessCached<DisplayLinkDriverHelperBase*>([] {
+        return prefersTimerSource(platform::Device::current())
+            ? static_cast<DisplayLinkDriverHelperBase*>(&FakeDisplayLinkDriverHelper::shared())
+            : static_cast<DisplayLinkDriverHelperBase*>(&CADisplayLinkDriverHelper::shared());
+    });
+    return *chosen->value();
 }
 
 void DisplayLinkDriverHelperBase::setProcessRegistryForTesting(DisplayLinkDriverHelperBase* registry)

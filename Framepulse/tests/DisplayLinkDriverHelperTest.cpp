@@ -1,5 +1,5 @@
 // The two real clock sources and the process's choice between them. The choice is made once per
-// process, and every test case here runs in a process of its own.
+// process; the test main has every case start without it.
 #include "RecordingDelegate.h"
 
 #include "Framepulse/CADisplayLinkDriverHelper.h"
@@ -95,7 +95,8 @@ TEST_P(CarPlaySource, TimerTicksAndIgnoresTheBackground)
     Device::setCurrent(Device{});
     EXPECT_EQ(&DisplayLinkDriverHelperBase::processRegistry(), &timer) << "chosen once per process";
     EXPECT_TRUE(timer.isRunning());
-    EXPECT_FALSE(CADisplayLinkDriverHelper::shared().isRunning());
+    // The display link of an earlier case in this process stops at its next tick.
+    EXPECT_TRUE(waitUntil([] { return !CADisplayLinkDriverHelper::shared().isRunning(); }));
     ASSERT_TRUE(waitUntil([&] { return delegate->count() >= 3; }));
 
     Application::instance().setState(Application::State::background);

@@ -11,6 +11,7 @@
 #include <platform/testing/TestSupport.h>
 
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,61 @@ TEST_F(MetalHostViewTest, UnqualifiedViewsGetNoVsyncAndResumeWhenRestored)
     }
 }
 
+// Qt sends no hide event to a view that is already invisible, and none at all for a minimised
+// window, so the view has to hear about the widgets around it.
+TEST_F(MetalHostViewTest, AViewInAHiddenOrMinimisedWindowOrContainerGetsNoVsync)
+{
+    auto* container = new QWidget(&m_window);
+    container->setGeometry(0, 0, 300, 200);
+    container->show();
+    m_view->setParent(container);
+    m_view->show();
+    const auto settled = [&](bool qualified) {
+        return waitUntil([&] { return m_view->qualifiedForUpdate() == qualified; }, std::chrono::seconds(5));
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> disqualify;
+        std::function<void()> restore;
+    };
+    const Case cases[] = {
+        {"container hidden", [&] { container->hide(); }, [&] { container->show(); }},
+        {"window hidden after the container",
+         [&] {
+             container->hide();
+             m_window.hide();
+             container->show(); // still inside a hidden window
+         },
+         [&] { m_window.show(); }},
+        {"window minimised", [&] { m_window.showMinimized(); }, [&] { m_window.showNormal(); }},
+        {"window minimised through its QWindow", [&] { m_window.windowHandle()->showMinimized(); },
+         [&] { m_window.windowHandle()->showNormal(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(settled(true));
+        ASSERT_EQ(vsyncsOfOneTick(), 1);
+        c.disqualify();
+        EXPECT_TRUE(settled(false));
+        EXPECT_EQ(vsyncsOfOneTick(), 0);
+        c.restore();
+        EXPECT_TRUE(settled(true));
+        EXPECT_EQ(vsyncsOfOneTick(), 1);
+    }
+}
+
+TEST_F(MetalHostViewTest, AViewNobodyGaveAGeometryHasAZeroFrameAndGetsNoVsync)
+{
+    auto* unsized = new CountingView(&m_window);
+    unsized->show();
+    EXPECT_EQ(unsized->size(), QSize(0, 0));
+    EXPECT_FALSE(unsized->qualifiedForUpdate());
+    m_clock.tick();
+    drainTicks(*unsized->metalLink());
+    EXPECT_EQ(unsized->vsyncs(), 0);
+    EXPECT_TRUE(unsized->metalLink()->metalLayer().frame().isEmpty());
+}
+
 TEST_F(MetalHostViewTest, DestroyingTheViewEndsItsSubscriptionAndTheClockStopsAfterOneMoreTick)
 {
     ASSERT_EQ(m_clock.liveSubscribers(), 1);
@@ -222,36 +278,49 @@ TEST(MetalHostViewNoDeviceTest, WithoutADeviceTheViewIsEmptyAndNeverTicks)
     EXPECT_EQ(gradient->presentedDrawable(), nullptr);
 }
 
-TEST(TickBacklogTest, OneTickQueuedBehindASlowVsyncRunsAndTheOnesBehindItAreSkipped)
+TEST(TickBacklogTest, ATickRunsOnlyWhenNoNewerOneIsQueuedBehindIt)
+{
+    EXPECT_TRUE(TickBacklog::admits(0));
+    EXPECT_FALSE(TickBacklog::admits(1));
+    EXPECT_FALSE(TickBacklog::admits(40));
+}
+
+// The clock runs at the screen's refresh rate, so the backlog rule must hold at any rate: once the
+// clock stops, a slow view has at most one tick left to handle, however long it ran.
+TEST_F(MetalHostViewTest, ASlowViewKeepsAtMostOneTickWaitingAtAnyRefreshRate)
 {
     using namespace std::chrono;
-    using Clock = TickBacklog::Clock;
-    const Clock::time_point t0{};
-    struct Step {
-        milliseconds arrives; // after t0
-        milliseconds lasts;   // the vsync() it runs, when admitted
-        bool admitted;
-    };
-    const struct Case {
+    struct Case {
         const char* name;
-        std::vector<Step> steps;
-    } cases[] = {
-        {"keeps up", {{0ms, 5ms, true}, {16ms, 5ms, true}, {17ms, 5ms, true}, {33ms, 5ms, true}}},
-        {"20 ms frames at 60 Hz", {{0ms, 20ms, true}, {20ms, 20ms, true}, {40ms, 20ms, false}, {50ms, 20ms, true}, {70ms, 20ms, true}, {90ms, 0ms, false}}},
-        {"100 ms frames", {{0ms, 100ms, true}, {100ms, 100ms, true}, {200ms, 0ms, false}, {200ms, 0ms, false}, {201ms, 0ms, false}, {216ms, 100ms, true}}},
-        {"a burst of fast ticks", {{0ms, 1ms, true}, {1ms, 1ms, true}, {2ms, 1ms, true}, {3ms, 1ms, true}}},
+        double hertz;
+        milliseconds frame;
+    };
+    const Case cases[] = {
+        {"144 Hz, 10 ms frames", 144, milliseconds(10)},
+        {"60 Hz, 20 ms frames", 60, milliseconds(20)},
+        {"30 Hz, 40 ms frames", 30, milliseconds(40)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TickBacklog backlog;
-        for (std::size_t i = 0; i < c.steps.size(); ++i) {
-            const Step& step = c.steps[i];
-            const bool admitted = backlog.admit(t0 + step.arrives);
-            EXPECT_EQ(admitted, step.admitted) << i;
-            if (admitted)
-                backlog.finished(t0 + step.arrives + step.lasts);
-        }
+        m_view->setSlowVsync(c.frame);
+        const auto interval = duration_cast<steady_clock::duration>(duration<double>(1.0 / c.hertz));
+        const int ticks = int(c.hertz * 0.6);
+        const int before = m_view->vsyncs();
+        std::thread clock([&] {
+            auto next = steady_clock::now();
+            for (int i = 0; i < ticks; ++i) {
+                std::this_thread::sleep_until(next);
+                m_clock.tick();
+                next += interval;
+            }
+        });
+        clock.join();
+        const int atStop = m_view->vsyncs();
+        drainTicks(*m_view->metalLink());
+        EXPECT_LE(m_view->vsyncs() - atStop, 1);
+        EXPECT_GE(m_view->vsyncs() - before, 2);
     }
+    m_view->setSlowVsync(milliseconds(0));
 }
 
 TEST_F(MetalHostViewTest, TicksQueuedBehindASlowViewDoNotPileUp)
@@ -260,8 +329,9 @@ TEST_F(MetalHostViewTest, TicksQueuedBehindASlowViewDoNotPileUp)
     for (int i = 0; i < 10; ++i)
         m_clock.tick(); // all queued at once behind the first
     drainTicks(*m_view->metalLink());
-    // The first tick and one queued behind it; the rest were skipped in passing.
-    EXPECT_GE(m_view->vsyncs(), 2);
-    EXPECT_LE(m_view->vsyncs(), 4);
+    // The newest tick, and the first one when it started before the others were queued; the ones
+    // in between were skipped in passing.
+    EXPECT_GE(m_view->vsyncs(), 1);
+    EXPECT_LE(m_view->vsyncs(), 2);
     m_view->setSlowVsync(std::chrono::milliseconds(0));
 }

@@ -1,47 +1,67 @@
 #include "Tincture/TinctureCoding.h"
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
-const nlohmann::json& member(const nlohmann::json& json, const char* key, const char* what)
+using nlohmann::json;
+
+json parsed(std::string_view text, const char* what)
 {
-    if (!json.is_object())
+    json value = json::parse(text.begin(), text.end(), nullptr, false);
+    if (value.is_discarded())
+        throw TinctureDecodingError(std::string(what) + ": not JSON text");
+    return value;
+}
+
+const json& member(const json& value, const char* key, const char* what)
+{
+    if (!value.is_object())
         throw TinctureDecodingError(std::string(what) + ": expected an object");
-    const auto found = json.find(key);
-    if (found == json.end())
+    const auto found = value.find(key);
+    if (found == value.end())
         throw TinctureDecodingError(std::string(what) + ": missing key \"" + key + "\"");
     return *found;
 }
 
-Tincture::Space decodeSpace(const nlohmann::json& json, const char* what)
+Tincture::Space spaceOf(const json& value, const char* what)
 {
-    if (!json.is_string())
+    if (!value.is_string())
         throw TinctureDecodingError(std::string(what) + ": a space must be a string");
-    const auto space = Tincture::Space::fromRawValue(json.get_ref<const std::string&>());
+    const auto space = Tincture::Space::fromRawValue(value.get_ref<const std::string&>());
     if (!space)
-        throw TinctureDecodingError(std::string(what) + ": unknown space \"" + json.get<std::string>() + "\"");
+        throw TinctureDecodingError(std::string(what) + ": unknown space \"" + value.get<std::string>() + "\"");
     return *space;
+}
+
+json spaceJson(Tincture::Space space)
+{
+    return std::string(space.rawValue());
 }
 
 } // namespace
 
-void to_json(nlohmann::json& json, Tincture::Space space)
+namespace TinctureCoding {
+
+std::string encode(Tincture::Space space)
 {
-    json = std::string(space.rawValue());
+    return spaceJson(space).dump();
 }
 
-void from_json(const nlohmann::json& json, Tincture::Space& space)
+Tincture::Space decodeSpace(std::string_view text)
 {
-    space = decodeSpace(json, "Tincture.Space");
+    return spaceOf(parsed(text, "Tincture.Space"), "Tincture.Space");
 }
 
-void to_json(nlohmann::json& json, const Tincture& color)
+std::string encode(const Tincture& color)
 {
-    json = nlohmann::json{{"v", color.v}, {"space", color.space}};
+    return json{{"v", color.v}, {"space", spaceJson(color.space)}}.dump();
 }
 
-void from_json(const nlohmann::json& json, Tincture& color)
+Tincture decodeTincture(std::string_view text)
 {
-    const nlohmann::json& v = member(json, "v", "Tincture");
+    const json value = parsed(text, "Tincture");
+    const json& v = member(value, "v", "Tincture");
     if (!v.is_array() || v.size() != 4)
         throw TinctureDecodingError("Tincture: \"v\" must be a list of four numbers");
     Tincture decoded;
@@ -50,18 +70,21 @@ void from_json(const nlohmann::json& json, Tincture& color)
             throw TinctureDecodingError("Tincture: \"v\" must be a list of four numbers");
         decoded.v[i] = v[i].get<double>();
     }
-    decoded.space = decodeSpace(member(json, "space", "Tincture"), "Tincture");
-    color = decoded;
+    decoded.space = spaceOf(member(value, "space", "Tincture"), "Tincture");
+    return decoded;
 }
 
-void to_json(nlohmann::json& json, const ColorConversion::SpaceTuple& tuple)
+std::string encode(const ColorConversion::SpaceTuple& tuple)
 {
-    json = nlohmann::json{{"from", tuple.from}, {"to", tuple.to}};
+    return json{{"from", spaceJson(tuple.from)}, {"to", spaceJson(tuple.to)}}.dump();
 }
 
-void from_json(const nlohmann::json& json, ColorConversion::SpaceTuple& tuple)
+ColorConversion::SpaceTuple decodeSpaceTuple(std::string_view text)
 {
-    const Tincture::Space from = decodeSpace(member(json, "from", "SpaceTuple"), "SpaceTuple");
-    const Tincture::Space to = decodeSpace(member(json, "to", "SpaceTuple"), "SpaceTuple");
-    tuple = {from, to};
+    const json value = parsed(text, "SpaceTuple");
+    const Tincture::Space from = spaceOf(member(value, "from", "SpaceTuple"), "SpaceTuple");
+    const Tincture::Space to = spaceOf(member(value, "to", "SpaceTuple"), "SpaceTuple");
+    return {from, to};
 }
+
+} // namespace TinctureCoding

@@ -1,6 +1,8 @@
 #include "platform/Application.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QWindow>
 
 namespace platform {
 
@@ -21,20 +23,62 @@ void Application::followQtApplication()
     if (!gui)
         return;
     m_followingQt = true;
+    m_qtState = QGuiApplication::applicationState();
+    m_lastFollowed = followedState();
     connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
-        switch (s) {
-        case Qt::ApplicationActive:
-            setState(State::active);
-            break;
-        case Qt::ApplicationInactive:
-            setState(State::inactive);
-            break;
-        case Qt::ApplicationHidden:
-        case Qt::ApplicationSuspended:
-            setState(State::background);
-            break;
-        }
+        m_qtState = s;
+        followedStateMayHaveChanged();
     });
+    // New windows are met when they are shown; the filter only looks at the event type first.
+    gui->installEventFilter(this);
+    const auto windows = QGuiApplication::topLevelWindows();
+    for (QWindow* window : windows)
+        watchWindow(window);
+}
+
+void Application::watchWindow(QWindow* window)
+{
+    // Minimising reaches a window only as this signal (no event), also when a program does it.
+    connect(window, &QWindow::windowStateChanged, this, &Application::followedStateMayHaveChanged, Qt::UniqueConnection);
+    connect(window, &QWindow::visibleChanged, this, &Application::followedStateMayHaveChanged, Qt::UniqueConnection);
+}
+
+bool Application::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show && watched->isWindowType()) {
+        auto* window = static_cast<QWindow*>(watched);
+        if (!window->parent())
+            watchWindow(window);
+    }
+    return false;
+}
+
+Application::State Application::followedState() const
+{
+    if (m_qtState == Qt::ApplicationHidden || m_qtState == Qt::ApplicationSuspended)
+        return State::background;
+    bool anyShown = false;
+    bool allMinimised = true;
+    const auto windows = QGuiApplication::topLevelWindows();
+    for (const QWindow* window : windows) {
+        const Qt::WindowType type = window->type();
+        if (!window->isVisible() || (type != Qt::Window && type != Qt::Dialog))
+            continue;
+        anyShown = true;
+        allMinimised = allMinimised && (window->windowStates() & Qt::WindowMinimized);
+    }
+    if (anyShown && allMinimised)
+        return State::background;
+    return m_qtState == Qt::ApplicationActive ? State::active : State::inactive;
+}
+
+void Application::followedStateMayHaveChanged()
+{
+    const State followed = followedState();
+    if (followed == m_lastFollowed)
+        return;
+    m_lastFollowed = followed;
+    setState(followed);
 }
 
 void Application::setState(State state)

@@ -20,6 +20,16 @@ Profile& profile()
 
 } // namespace
 
+bool Device::isHomeScreenProcess(std::string_view bundleIdentifier)
+{
+    return bundleIdentifier == kHomeScreenBundleIdentifier;
+}
+
+bool Device::isCarPlayProcess(std::string_view bundleIdentifier)
+{
+    return bundleIdentifier == kCarPlayBundleIdentifier || bundleIdentifier == kCarPlayWallpaperBundleIdentifier;
+}
+
 int Device::majorSystemVersion() const
 {
     return std::atoi(systemVersion.c_str());

@@ -1,5 +1,7 @@
 #include "platform/Libroot.h"
 
+#include "platform/ProcessCached.h"
+
 #include <dlfcn.h>
 
 #include <cstdlib>
@@ -23,8 +25,12 @@ struct Library {
 
 Library& library()
 {
-    static Library lib;
-    return lib;
+    // The answer is kept once asked; a test case starts without it and with the library's name.
+    static Library* const lib = [] {
+        registerProcessCacheReset([] { setLibrootLibraryForTesting({}); });
+        return new Library; // never destroyed, like the registration
+    }();
+    return *lib;
 }
 
 JbRootPathFunction loadFunction()

@@ -36,8 +36,27 @@ class NotifyCenter : public QObject {
 public:
     static NotifyCenter& instance()
     {
-        static NotifyCenter* center = new NotifyCenter; // never destroyed: handlers may post at exit
+        static NotifyCenter* center = [] {
+            auto* created = new NotifyCenter; // never destroyed: handlers may post at exit
+            s_created.store(created, std::memory_order_release);
+            return created;
+        }();
         return *center;
+    }
+
+    // Nothing when no post or registration has made the center yet.
+    static NotifyCenter* existing() { return s_created.load(std::memory_order_acquire); }
+
+    void settle()
+    {
+        if (m_onBus) {
+            // Our signals are routed in order with the ping, so its answer comes after them.
+            QDBusConnection bus = QDBusConnection::sessionBus();
+            pingBus(bus);
+        }
+        // The bus deliveries, then the handler calls they queue on the main queue.
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
 
     int post(const std::string& name)
@@ -137,6 +156,7 @@ private:
         }
     }
 
+    static inline std::atomic<NotifyCenter*> s_created{nullptr};
     bool m_onBus = false;
     std::mutex m_registrationsLock; // guards m_registrations and m_lastToken
     std::vector<Registration> m_registrations;
@@ -166,6 +186,12 @@ int notify_register_dispatch(const std::string& name, NotifyQueue queue, NotifyH
 int notify_cancel(int token)
 {
     return NotifyCenter::instance().cancel(token);
+}
+
+void settleNotificationsForTesting()
+{
+    if (NotifyCenter* center = NotifyCenter::existing())
+        center->settle();
 }
 
 } // namespace platform

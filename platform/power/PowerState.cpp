@@ -1,5 +1,7 @@
 #include "platform/PowerState.h"
 
+#include "platform/ProcessCached.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -32,7 +34,13 @@ constexpr const char* kPropertiesInterface = "org.freedesktop.DBus.Properties";
 
 PowerState& PowerState::processInfo()
 {
-    static PowerState* state = new PowerState; // lives for the process, like the platform's
+    static PowerState* state = [] {
+        auto* created = new PowerState; // lives for the process, like the platform's
+        // The profile service followed belongs to the bus of a test case; the next case starts
+        // without it, as a process does.
+        registerProcessCacheReset([created] { created->stopFollowingDesktopPowerProfile(); });
+        return created;
+    }();
     return *state;
 }
 
@@ -122,6 +130,20 @@ void PowerState::stopFollowing()
                      QStringLiteral("PropertiesChanged"), this, SLOT(readDesktopProfile()));
     m_followed = -1;
     ++m_generation;
+}
+
+// A test case's bus goes with the case; the next one starts without a followed service, as a
+// process does.
+void PowerState::stopFollowingDesktopPowerProfile()
+{
+    if (!m_watcher)
+        return;
+    if (m_followed >= 0)
+        stopFollowing();
+    delete m_watcher;
+    m_watcher = nullptr;
+    m_bus = QDBusConnection(QString());
+    setDesktopPowerSaver(false);
 }
 
 void PowerState::readDesktopProfile()

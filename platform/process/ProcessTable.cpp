@@ -35,6 +35,16 @@ std::optional<pid_t> parentOf(pid_t pid)
     return static_cast<pid_t>(parent);
 }
 
+// Whether ancestor started pid, directly or through processes it started.
+bool descendsFrom(pid_t pid, pid_t ancestor)
+{
+    for (std::optional<pid_t> parent = parentOf(pid); parent && *parent > 1; parent = parentOf(*parent)) {
+        if (*parent == ancestor)
+            return true;
+    }
+    return false;
+}
+
 bool inTestSandbox()
 {
     const char* sandbox = std::getenv("VIVRA_TEST_SANDBOX");
@@ -53,7 +63,7 @@ std::vector<pid_t> processIds()
     }
     if (inTestSandbox()) {
         const pid_t self = getpid();
-        std::erase_if(ids, [self](pid_t pid) { return parentOf(pid) != self; });
+        std::erase_if(ids, [self](pid_t pid) { return !descendsFrom(pid, self); });
     }
     std::sort(ids.begin(), ids.end());
     return ids;

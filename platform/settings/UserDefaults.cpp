@@ -6,13 +6,21 @@
 
 namespace platform {
 
-UserDefaults::UserDefaults(const QString& suiteName)
-    : m_suiteName(suiteName)
+namespace {
+
+std::unique_ptr<QSettings> openSuite(const QString& suiteName)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     QDir().mkpath(folder);
-    m_settings = std::make_unique<QSettings>(folder + QLatin1Char('/') + suiteName + QStringLiteral(".ini"),
-                                             QSettings::IniFormat);
+    return std::make_unique<QSettings>(folder + QLatin1Char('/') + suiteName + QStringLiteral(".ini"), QSettings::IniFormat);
+}
+
+} // namespace
+
+UserDefaults::UserDefaults(const QString& suiteName)
+    : m_suiteName(suiteName)
+    , m_settings(openSuite(suiteName))
+{
 }
 
 UserDefaults::~UserDefaults() = default;
@@ -72,6 +80,13 @@ bool UserDefaults::synchronize()
     std::lock_guard guard(m_storeLock);
     m_settings->sync();
     return m_settings->status() == QSettings::NoError;
+}
+
+void UserDefaults::reopen()
+{
+    std::unique_ptr<QSettings> reopened = openSuite(m_suiteName);
+    std::lock_guard guard(m_storeLock);
+    m_settings = std::move(reopened);
 }
 
 } // namespace platform

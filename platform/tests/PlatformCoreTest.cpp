@@ -73,6 +73,25 @@ TEST(Device, ProfileIsSettableAndReadsTheMajorVersion)
     EXPECT_EQ(platform::Device::current().idiom, platform::Device::Idiom::carPlay);
 }
 
+TEST(Device, ProcessesAreKnownByTheirExactBundleIdentifier)
+{
+    struct Case {
+        const char* bundleIdentifier;
+        bool homeScreen;
+        bool carPlay;
+    };
+    for (const Case c : {Case{"com.apple.springboard", true, false}, Case{"com.apple.CarPlayApp", false, true},
+                         Case{"com.apple.CarPlayWallpaper", false, true}, Case{"com.apple.SpringBoard", false, false},
+                         Case{"com.apple.carplayapp", false, false}, Case{"com.apple.CarPlayApp ", false, false},
+                         Case{"com.apple.CarPlay", false, false}, Case{"xy.halcyra.vivra", false, false},
+                         Case{"", false, false}}) {
+        platform::Device d;
+        d.bundleIdentifier = c.bundleIdentifier;
+        EXPECT_EQ(d.isHomeScreenProcess(), c.homeScreen) << c.bundleIdentifier;
+        EXPECT_EQ(d.isCarPlayProcess(), c.carPlay) << c.bundleIdentifier;
+    }
+}
+
 TEST(Application, StateMovesSendTheNotificationsOfTheMove)
 {
     Application& app = Application::instance();

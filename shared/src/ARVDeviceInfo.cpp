@@ -1,12 +1,14 @@
 #include "shared/ARVDeviceInfo.h"
 
+#include "platform/ProcessCached.h"
+
 ARVDeviceInfo::ARVDeviceInfo(const platform::Device& device)
     : m_hasTouchID(device.touchId == platform::Device::TouchIdAnswer::yes)
 {
 }
 
-const ARVDeviceInfo& ARVDeviceInfo::shared()
+ARVDeviceInfo ARVDeviceInfo::shared()
 {
-    static const ARVDeviceInfo info(platform::Device::current());
-    return info;
+    static auto* const info = new platform::ProcessCached<ARVDeviceInfo>([] { return ARVDeviceInfo(platform::Device::current()); });
+    return info->value();
 }

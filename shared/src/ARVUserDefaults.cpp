@@ -4,6 +4,7 @@
 
 #include "platform/Libroot.h"
 #include "platform/Notify.h"
+#include "platform/ProcessCached.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -53,6 +54,7 @@ ARVUserDefaults& ARVUserDefaults::standardUserDefaults()
 {
     static ARVUserDefaults* store = [] {
         auto* created = new ARVUserDefaults; // lives for the whole process
+        platform::registerProcessCacheReset([created] { created->reopen(); });
         created->registerDefaults({
             {PreferenceKeys::isEnabled.key(), PreferenceKeys::isEnabled.defaultValue()},
             {PreferenceKeys::isCarPlayEnabled.key(), PreferenceKeys::isCarPlayEnabled.defaultValue()},
@@ -66,8 +68,8 @@ ARVUserDefaults& ARVUserDefaults::standardUserDefaults()
 
 QString ARVUserDefaults::definitionPath()
 {
-    static const QString path = computeDefinitionPath();
-    return path;
+    static auto* const path = new platform::ProcessCached<QString>(computeDefinitionPath); // never destroyed
+    return path->value();
 }
 
 std::optional<QString> ARVUserDefaults::jbRootPrefix()

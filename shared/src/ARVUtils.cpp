@@ -1,5 +1,6 @@
 #include "shared/ARVUtils.h"
 
+#include "platform/Application.h"
 #include "platform/Device.h"
 #include "platform/HomeScreenService.h"
 #include "platform/MainQueue.h"
@@ -13,6 +14,7 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QWindow>
+#include <QWindowStateChangeEvent>
 
 #include <atomic>
 #include <csignal>
@@ -80,10 +82,18 @@ void ARVUtils::suspend()
 {
     g_suspendRequests.fetch_add(1, std::memory_order_relaxed);
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        // Following the windows from before they go, so the move to the background is seen.
+        platform::Application::instance();
         const auto windows = QGuiApplication::topLevelWindows();
         for (QWindow* window : windows) {
-            if (window->isVisible())
-                window->showMinimized();
+            if (!window->isVisible())
+                continue;
+            const Qt::WindowStates before = window->windowStates();
+            window->showMinimized();
+            // Told as the platform tells it: without a window manager nobody reports the change
+            // back, and a widget window would go on thinking it is shown and never come back.
+            QWindowStateChangeEvent changed(before);
+            QCoreApplication::sendEvent(window, &changed);
         }
     }
 }

@@ -3,6 +3,8 @@
 #include "shared/ARVUserDefaults.h"
 #include "shared/ColorText.h"
 
+#include "platform/ProcessCached.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -38,8 +40,12 @@ struct LoadedPresets {
 
 LoadedPresets& loaded()
 {
-    static LoadedPresets list;
-    return list;
+    // What was read from the presets folder; a test case starts with nothing loaded, as a process does.
+    static LoadedPresets* const list = [] {
+        platform::registerProcessCacheReset([] { loaded() = {}; });
+        return new LoadedPresets; // never destroyed, like the registration
+    }();
+    return *list;
 }
 
 QString presetsFolder()
@@ -295,13 +301,10 @@ void VivraPresetUserDefined::saveUserPreset() const
 
 QUrl presetsDirectoryURL()
 {
-    static const QUrl url = [] {
-        QString path = ARVUserDefaults::definitionPath();
-        if (!path.endsWith(u'/'))
-            path += u'/';
-        return QUrl::fromLocalFile(path);
-    }();
-    return url;
+    QString path = ARVUserDefaults::definitionPath();
+    if (!path.endsWith(u'/'))
+        path += u'/';
+    return QUrl::fromLocalFile(path);
 }
 
 void loadUserPresets()

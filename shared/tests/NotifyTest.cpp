@@ -5,8 +5,11 @@
 #include "platform/SerialQueue.h"
 #include "platform/testing/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
@@ -102,11 +105,31 @@ void countNoBusWarnings(QtMsgType type, const QMessageLogContext&, const QString
     if (type == QtWarningMsg && message.contains("no session bus"))
         ++g_noBusWarnings;
 }
+
+// Set in the process that runs the case below for real.
+constexpr const char* kNoBusProcess = "VIVRA_TEST_NO_BUS_PROCESS";
+
 } // namespace
 
 TEST(Notify, WithoutSessionBusDeliveryStaysInProcess)
 {
-    // This test case runs in a process of its own; the bus is first asked for below.
+    // The bus is asked for once per process, and an earlier case in this one may have asked: the
+    // case runs again in a new process of this program, where the bus is first asked for below.
+    if (!qEnvironmentVariableIsSet(kNoBusProcess)) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kNoBusProcess, "1");
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        const QString filter = QStringLiteral("--gtest_filter=%1.%2")
+                                   .arg(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name(),
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        process.start(QCoreApplication::applicationFilePath(), {filter});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0) << process.readAll().toStdString();
+        return;
+    }
     // An address where no bus listens (an unset one could make the bus library start a bus).
     qputenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + platform::testing::sandboxPath() + "/no-bus").toUtf8());
     qunsetenv("DBUS_STARTER_ADDRESS");

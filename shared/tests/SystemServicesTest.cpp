@@ -3,6 +3,7 @@
 #include "shared/ARVDeviceInfo.h"
 #include "shared/ARVUtils.h"
 
+#include "platform/Application.h"
 #include "platform/Device.h"
 #include "platform/HomeScreenService.h"
 #include "platform/MainQueue.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QWidget>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -241,6 +243,35 @@ TEST(SystemServices, SuspendIsRecordedAndMinimisesTheWindows)
     ARVUtils::suspend();
     EXPECT_EQ(ARVUtils::suspendRequestCount(), before + 1);
     EXPECT_TRUE(window.windowStates() & Qt::WindowMinimized);
+}
+
+// The confirmation of the settings application goes on when its scene phase becomes background;
+// desktop Qt keeps a minimised application Active, so the phase has to come from the windows.
+TEST(SystemServices, SuspendPutsTheApplicationInTheBackgroundUntilAWindowIsBack)
+{
+    using State = platform::Application::State;
+    platform::Application& app = platform::Application::instance();
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    QWidget hiddenBefore; // a window that is not shown counts for nothing
+    hiddenBefore.show();
+    hiddenBefore.hide();
+    ASSERT_TRUE(waitUntil([&] { return window.isVisible(); }));
+    ASSERT_NE(app.state(), State::background);
+
+    std::vector<State> phases;
+    QObject receiver;
+    QObject::connect(&app, &platform::Application::stateChanged, &receiver, [&](State state) { phases.push_back(state); });
+    ARVUtils::suspend();
+    EXPECT_EQ(app.state(), State::background);
+    EXPECT_EQ(phases, std::vector<State>{State::background});
+    platform::testing::spinEventLoop(std::chrono::milliseconds(100)); // the platform's own reports change nothing
+    EXPECT_EQ(app.state(), State::background);
+
+    window.showNormal();
+    EXPECT_TRUE(waitUntil([&] { return app.state() != State::background; }));
+    EXPECT_EQ(phases.size(), 2u);
 }
 
 #include "SystemServicesTest.moc"

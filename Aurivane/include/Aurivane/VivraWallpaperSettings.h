@@ -20,8 +20,9 @@ class VivraWallpaperSettings : public QObject {
 public:
     static constexpr std::chrono::milliseconds kPauseThrottleInterval{100};
 
-    // The one instance of the process, created on first use. A first use off the main thread
-    // builds it on the main thread and waits, so that its signals and timer live there.
+    // The one instance of the process, created on first use from any thread. It is built on the
+    // thread that asks first, without waiting for another, and then handed to the main thread,
+    // where its signals are emitted and its throttle runs. Callable from any thread.
     static VivraWallpaperSettings& shared();
 
     // Published.
@@ -32,12 +33,9 @@ public:
     // Stored preferences, read from the store at every call.
     double displayMode() const;
     bool isLowPowerModeAllowed() const;
+    // The screens the stored display mode selects (DisplayMode).
     bool shouldDisplayInLockScreen() const;
     bool shouldDisplayInHomeScreen() const;
-    // The display-mode rule: 40 or less, lock screen only; above 40 up to 80, home screen only;
-    // above 80, both. Callable from any thread.
-    static bool displaysInLockScreen(double displayMode);
-    static bool displaysInHomeScreen(double displayMode);
 
     // The ten flags. A setter stores and then recomputes the decision at once, without comparing
     // with the old value.
@@ -79,6 +77,7 @@ private:
 
     void updateStatus();
     bool shouldEnableDynamicWallpaper() const;
+    void followSystemState();
     void preferencesChanged();
     void setIsPaused(bool value);
 

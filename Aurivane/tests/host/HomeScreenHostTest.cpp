@@ -3,8 +3,10 @@
 #include "HomeScreenClient.h"
 
 #include "shared/ARVUserDefaults.h"
+#include "shared/ARVUtils.h"
 #include "shared/PreferenceKeys.h"
 
+#include <platform/ProcessTable.h>
 #include <platform/testing/TestSupport.h>
 
 #include <QBuffer>
@@ -16,6 +18,10 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
 
 using platform::testing::spinEventLoop;
 using platform::testing::waitUntil;
@@ -126,6 +132,49 @@ TEST(HomeScreenHost, PauseStopsTheMotionAndAStillGradientShufflesOnPause)
     QImage reordered;
     ASSERT_TRUE(waitForStillWallpaper(host, &reordered));
     EXPECT_NE(reordered, resting);
+}
+
+// In "both" the wallpaper runs while either screen shows, the lock/unlock slide included: the part
+// of the home screen that the sliding lock screen uncovers shows the wallpaper, not the static
+// image. The static image here is plain blue, the wallpaper warm.
+TEST(HomeScreenHost, BothScreensShowTheWallpaperInTheMiddleOfTheSlide)
+{
+    PreferenceKeys::preset.light.setValue(QStringLiteral("sunset"));
+    PreferenceKeys::lockPreset.light.setValue(QStringLiteral("sunset"));
+    // A slower slide, so that three calls over the bus fit into its middle on a busy machine.
+    HomeScreenClient host({QStringLiteral("--slide-duration"), QStringLiteral("3000")});
+    ASSERT_TRUE(host.start()) << host.standardError().toStdString();
+    ASSERT_EQ(host.call("xy.halcyra.HomeScreen.Wallpaper", "SetImages",
+                        {QStringLiteral("light"), solidPng(QColor(0, 0, 255)), QStringLiteral("1.Aurivane.Test"), 0, 0.0, 3, 0}),
+              QString());
+    ASSERT_TRUE(waitUntil([&] { return wallpaperViews(host, "lock") == 1; }));
+    const MeanColor blue{0, 0, 255};
+    ASSERT_TRUE(waitUntil([&] { return MeanColor::of(host.grabWallpaper()).distanceTo(blue) > 150; }, kFrameTimeout));
+
+    // Between the icon grid and the dock the home screen shows nothing but its wallpaper.
+    constexpr int kClearTop = 500;
+    constexpr int kClearBottom = 700;
+    const auto inTransition = [&] { return host.state().value(QStringLiteral("inTransition")).toBool(); };
+    bool seen = false;
+    for (int attempt = 0; attempt < 12 && !seen; ++attempt) {
+        const bool locking = attempt % 2 == 1; // unlock, lock, unlock, ...
+        ASSERT_EQ(host.setLocked(locking), QString());
+        // The lock screen's lower edge moves one way in a slide, so whatever lies below it both
+        // before and after the grab was uncovered in the grab.
+        const QVariantMap before = host.state();
+        const QImage screen = host.grab();
+        const QVariantMap after = host.state();
+        ASSERT_TRUE(waitUntil([&] { return !inTransition(); }, std::chrono::seconds(20)));
+        const auto cover = [](const QVariantMap& state) { return state.value(QStringLiteral("lockCover")).toDouble(); };
+        const bool midSlide = before.value(QStringLiteral("inTransition")).toBool() && after.value(QStringLiteral("inTransition")).toBool();
+        const int top = std::max(kClearTop, int(std::ceil(std::max(cover(before), cover(after)) * screen.height())) + 4);
+        if (!midSlide || kClearBottom - top < 40)
+            continue;
+        seen = true;
+        const QImage uncovered = screen.copy(0, top, screen.width(), kClearBottom - top);
+        EXPECT_GT(MeanColor::of(uncovered).distanceTo(blue), 150) << (locking ? "locking" : "unlocking") << ", rows from " << top;
+    }
+    EXPECT_TRUE(seen) << "no grab landed in the middle of a slide";
 }
 
 struct EnablingCase {
@@ -272,6 +321,41 @@ TEST(HomeScreenHost, RelaunchRestartsWhateverTheTargetAndOpensOnlyAGoodOne)
         }
     }
     EXPECT_FALSE(host.standardError().contains(QStringLiteral("relaunch failed")));
+}
+
+// The settings application stops the CarPlay screen by its program path when it restarts the home
+// screen; the screen comes back as the platform's service manager brings it back, and reads the
+// switch anew.
+TEST(HomeScreenHost, ARestartStopsTheCarPlayScreenWhichComesBackWithTheNewSwitch)
+{
+    PreferenceKeys::isCarPlayEnabled.setValue(false);
+    HomeScreenClient host({QStringLiteral("--mode"), QStringLiteral("carplay")});
+    ASSERT_TRUE(host.start()) << host.standardError().toStdString();
+    const qint64 firstScreen = host.state().value(QStringLiteral("pid")).toLongLong();
+    const auto path = platform::ProcessTable::executablePath(pid_t(firstScreen));
+    ASSERT_TRUE(path.has_value());
+    EXPECT_TRUE(QString::fromStdString(*path).endsWith(QString::fromLatin1(ARVUtils::kCarPlayWallpaperPathSuffix)))
+        << *path;
+    EXPECT_EQ(wallpaperViews(host, "home"), 0);
+
+    PreferenceKeys::isCarPlayEnabled.setValue(true);
+    int terminations = 0;
+    ARVUtils::setTerminateHandler([&] { ++terminations; });
+    ARVUtils::performClearExit();
+    EXPECT_TRUE(waitUntil([&] { return terminations == 1; }, std::chrono::seconds(20)));
+    ARVUtils::setTerminateHandler(nullptr);
+
+    ASSERT_TRUE(waitUntil([&] {
+        const QVariantMap state = host.state();
+        const qint64 screen = state.value(QStringLiteral("pid")).toLongLong();
+        return screen != 0 && screen != firstScreen && state.value(QStringLiteral("homeScreenWallpaperViews")).toInt() == 1;
+    }, std::chrono::seconds(30)))
+        << host.standardError().toStdString();
+    EXPECT_EQ(::kill(pid_t(firstScreen), 0), -1); // the first screen is gone
+    EXPECT_TRUE(host.standardError().contains(QStringLiteral("the CarPlay screen ended by signal 15; starting it again")));
+
+    // Quitting the screen ends the keeper as well.
+    ASSERT_EQ(host.call("xy.halcyra.HomeScreen.Control", "Quit"), QString());
 }
 
 TEST(HomeScreenHost, PluginThatFailsToLoadIsReportedAndTheHostRuns)

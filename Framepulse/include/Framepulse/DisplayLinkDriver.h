@@ -4,6 +4,7 @@
 
 #include <QUuid>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -59,6 +60,10 @@ public:
     // One tick: queues one block on dispatchQueue() and returns. Callable from any thread; the
     // registry calls it on the clock's thread.
     void synchronize();
+
+    // Ticks queued on dispatchQueue() that have not started yet; read inside a delivery, the ones
+    // waiting behind it. Subscribers pace themselves by it. Callable from any thread.
+    std::size_t pendingTicks() const;
 
 private:
     DisplayLinkDriver(DisplayLinkDriverHelperBase& registry);

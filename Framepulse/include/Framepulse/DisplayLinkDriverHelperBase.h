@@ -24,8 +24,9 @@ public:
     DisplayLinkDriverHelperBase(const DisplayLinkDriverHelperBase&) = delete;
     DisplayLinkDriverHelperBase& operator=(const DisplayLinkDriverHelperBase&) = delete;
 
-    // The registry of this process, chosen once on first use: the 1/60 s timer in the CarPlay
-    // processes and on the CarPlay idiom, the display link otherwise.
+    // The registry of this process, chosen once on first use (tests forget the choice between
+    // cases): the 1/60 s timer in the CarPlay processes and on the CarPlay idiom, the display link
+    // otherwise.
     static DisplayLinkDriverHelperBase& processRegistry();
     // The rule behind that choice.
     static bool prefersTimerSource(const platform::Device& device);

@@ -6,6 +6,7 @@
 
 #include <QRectF>
 
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -70,6 +71,9 @@ public:
 
     // The frame clock's callback, on the subscription's queue.
     void synchronization() override;
+    // Ticks of the subscription queued and not started; inside onSynchronizationUpdate, the ones
+    // waiting behind it. Callable from any thread while the link is alive.
+    std::size_t pendingTicks() const;
 
 private:
     MetalLink();

@@ -2,16 +2,20 @@
 
 #include <QWidget>
 
+#include <QPointer>
+
 #include <memory>
+#include <vector>
 
 class MetalDrawable;
 class MetalLink;
 class MetalViewCore;
 
 // A widget that hosts a MetalLink: it shows the drawables presented on the link's layer, scaled to
-// its rectangle, and turns each frame tick into vsync() while it is qualified: inside a shown
-// window, with a non-zero size, an alpha above 0 and not hidden. Without a render device it stays
-// an empty, clear widget that never ticks.
+// its rectangle, and turns each frame tick into vsync() while it is qualified: inside a shown window
+// that is not minimised, with a non-zero size, an alpha above 0, and neither it nor a widget it
+// sits in hidden. It starts with a zero size, so it ticks only once it is given one. Without a
+// render device it stays an empty, clear widget that never ticks.
 class UIMetalView : public QWidget {
     Q_OBJECT
     Q_PROPERTY(double alpha READ alpha WRITE setAlpha)
@@ -49,13 +53,18 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void layoutSubviews();
+    // Hiding or minimising a window reaches a view inside it only when the view was visible
+    // itself, so the view listens to every widget it sits in.
+    void watchAncestors();
     void displayDrawable(const std::shared_ptr<MetalDrawable>& drawable);
 
     std::shared_ptr<MetalViewCore> m_core;
     std::shared_ptr<MetalLink> m_metalLink;
     std::shared_ptr<MetalDrawable> m_presentedDrawable;
     double m_alpha = 1.0;
+    std::vector<QPointer<QWidget>> m_watchedAncestors;
 };

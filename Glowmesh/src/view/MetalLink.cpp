@@ -80,3 +80,9 @@ void MetalLink::synchronization()
     if (update)
         (*update)();
 }
+
+std::size_t MetalLink::pendingTicks() const
+{
+    const DisplayLinkDriver* driver = m_displayLink->driver();
+    return driver ? driver->pendingTicks() : 0;
+}

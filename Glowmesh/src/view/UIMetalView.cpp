@@ -9,6 +9,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -29,6 +30,10 @@ UIMetalView::UIMetalView(std::shared_ptr<MetalViewCore> core, QWidget* parent)
     : QWidget(parent)
     , m_core(std::move(core))
 {
+    // A zero frame, as the platform's views start: Qt's default child size would qualify a view
+    // that nobody has given a size yet.
+    setGeometry(0, 0, 0, 0);
+    watchAncestors();
     try {
         m_metalLink = MetalLink::create();
     } catch (const MetalLink::MetalError&) {
@@ -43,16 +48,15 @@ UIMetalView::UIMetalView(std::shared_ptr<MetalViewCore> core, QWidget* parent)
     m_metalLink->metalLayer().setPresentationHandler(
         [this](const std::shared_ptr<MetalDrawable>& drawable) { displayDrawable(drawable); });
     // The tick holds the core weakly and keeps it alive for one vsync(); it never touches this
-    // widget, which the main thread may destroy at any time. Ticks run one at a time on the
-    // link's queue, so the backlog state needs no lock.
-    m_metalLink->setOnSynchronizationUpdate([weakCore = std::weak_ptr<MetalViewCore>(m_core), backlog = TickBacklog()]() mutable {
+    // widget, which the main thread may destroy at any time.
+    m_metalLink->setOnSynchronizationUpdate([weakCore = std::weak_ptr<MetalViewCore>(m_core)] {
         const std::shared_ptr<MetalViewCore> core = weakCore.lock();
         if (!core || !core->qualifiedForUpdate())
             return;
-        if (!backlog.admit(TickBacklog::Clock::now()))
+        const std::shared_ptr<MetalLink> link = core->metalLink();
+        if (!link || !TickBacklog::admits(link->pendingTicks()))
             return;
         core->vsync();
-        backlog.finished(TickBacklog::Clock::now());
     });
 }
 
@@ -74,9 +78,53 @@ bool UIMetalView::qualifiedForUpdate() const
 void UIMetalView::updateQualification()
 {
     const QWidget* top = window();
-    const bool inWindow = top && top->isVisible();
-    const bool qualified = inWindow && width() > 0 && height() > 0 && m_alpha > 0 && !isHidden();
+    const QWindow* handle = top->windowHandle();
+    const bool minimised = top->isMinimized() || (handle && (handle->windowStates() & Qt::WindowMinimized));
+    // isVisibleTo() reads the hidden flags, which are set before any hide event goes out; the
+    // visible flags of the widgets inside are cleared only after their container's event.
+    const bool inWindow = top->isVisible() && !minimised && isVisibleTo(top);
+    const bool qualified = inWindow && width() > 0 && height() > 0 && m_alpha > 0;
     m_core->m_qualifiedForUpdate.store(qualified, std::memory_order_relaxed);
+}
+
+void UIMetalView::watchAncestors()
+{
+    for (const QPointer<QWidget>& ancestor : m_watchedAncestors)
+        if (ancestor)
+            ancestor->removeEventFilter(this);
+    m_watchedAncestors.clear();
+    for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        ancestor->installEventFilter(this);
+        m_watchedAncestors.emplace_back(ancestor);
+    }
+    if (QWindow* handle = window()->windowHandle()) {
+        // A window minimised through its QWindow tells its widget only later, or never.
+        connect(handle, &QWindow::windowStateChanged, this, &UIMetalView::updateQualification, Qt::UniqueConnection);
+    }
+}
+
+bool UIMetalView::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ParentChange:
+        watchAncestors();
+        updateQualification();
+        break;
+    case QEvent::Show:
+        if (static_cast<QWidget*>(watched)->isWindow())
+            watchAncestors(); // the window's handle exists from its first show
+        updateQualification();
+        break;
+    case QEvent::Hide:
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
+    case QEvent::WindowStateChange:
+        updateQualification();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void UIMetalView::setAlpha(double alpha)
@@ -111,10 +159,18 @@ void UIMetalView::resizeEvent(QResizeEvent* event)
 bool UIMetalView::event(QEvent* event)
 {
     const bool handled = QWidget::event(event);
-    // Showing or hiding the window around the view reaches it as its own show or hide.
+    // The view's own moves; those of the widgets around it come through eventFilter().
     switch (event->type()) {
     case QEvent::ParentChange:
+        watchAncestors();
+        updateQualification();
+        break;
     case QEvent::Show:
+        if (isWindow())
+            watchAncestors(); // the window's handle exists from its first show
+        updateQualification();
+        break;
+    case QEvent::WindowStateChange:
     case QEvent::Hide:
     case QEvent::HideToParent:
     case QEvent::ShowToParent:

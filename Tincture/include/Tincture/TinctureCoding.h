@@ -3,27 +3,31 @@
 #include "Tincture/ColorConversion.h"
 #include "Tincture/Tincture.h"
 
-#include <nlohmann/json.hpp>
-
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
-// Thrown when coded data does not have the shape of the value asked for. Nothing is partly
-// decoded: the target keeps its old value.
+// Thrown when coded data is not JSON text or does not have the shape of the value asked for.
+// Nothing is partly decoded.
 class TinctureDecodingError : public std::runtime_error {
 public:
     explicit TinctureDecodingError(const std::string& message) : std::runtime_error(message) {}
 };
 
-// A space is coded as its raw value.
-void to_json(nlohmann::json& json, Tincture::Space space);
-void from_json(const nlohmann::json& json, Tincture::Space& space);
+// The values as JSON text. Callable from any thread.
+namespace TinctureCoding {
 
-// {"v": [four numbers], "space": raw value}. Non-finite components stay non-finite in the json
-// value, but json text has no spelling for them (they are written as null and refused on reading).
-void to_json(nlohmann::json& json, const Tincture& color);
-void from_json(const nlohmann::json& json, Tincture& color);
+// A space is coded as its raw value.
+std::string encode(Tincture::Space space);
+Tincture::Space decodeSpace(std::string_view json);
+
+// {"v": [four numbers], "space": raw value}; unknown keys are ignored when reading. JSON text has
+// no spelling for non-finite components: they are written as null, which is refused on reading.
+std::string encode(const Tincture& color);
+Tincture decodeTincture(std::string_view json);
 
 // {"from": raw value, "to": raw value}
-void to_json(nlohmann::json& json, const ColorConversion::SpaceTuple& tuple);
-void from_json(const nlohmann::json& json, ColorConversion::SpaceTuple& tuple);
+std::string encode(const ColorConversion::SpaceTuple& tuple);
+ColorConversion::SpaceTuple decodeSpaceTuple(std::string_view json);
+
+} // namespace TinctureCoding

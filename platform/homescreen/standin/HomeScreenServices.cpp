@@ -165,6 +165,7 @@ QVariantMap HomeScreenServices::state() const
     QVariantMap map;
     map.insert(QStringLiteral("locked"), device.isLocked());
     map.insert(QStringLiteral("inTransition"), device.isInTransition());
+    map.insert(QStringLiteral("lockCover"), device.lockCover());
     for (auto toggle : {SimulatedDevice::Toggle::camera, SimulatedDevice::Toggle::emergencyCall, SimulatedDevice::Toggle::posterBoard,
                         SimulatedDevice::Toggle::callScreen, SimulatedDevice::Toggle::activeCall, SimulatedDevice::Toggle::screenOn})
         map.insert(SimulatedDevice::nameOf(toggle), device.isOn(toggle));

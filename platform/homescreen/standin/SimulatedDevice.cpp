@@ -12,8 +12,6 @@ using platform::HostState;
 
 namespace {
 
-constexpr int kTransitionMilliseconds = 450;
-
 constexpr std::array<std::pair<SimulatedDevice::Toggle, const char*>, 7> kToggleNames{{
     {SimulatedDevice::Toggle::camera, "camera"},
     {SimulatedDevice::Toggle::emergencyCall, "emergencyCall"},
@@ -39,6 +37,11 @@ SimulatedDevice::SimulatedDevice(bool startLocked, QObject* parent)
     });
     connect(&m_transition, &QVariantAnimation::finished, this, &SimulatedDevice::finishTransition);
     connect(&platform::PowerState::processInfo(), &platform::PowerState::powerStateDidChange, this, &SimulatedDevice::changed);
+}
+
+void SimulatedDevice::setTransitionMilliseconds(int milliseconds)
+{
+    m_transition.setDuration(milliseconds);
 }
 
 void SimulatedDevice::start()

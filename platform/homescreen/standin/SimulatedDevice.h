@@ -28,6 +28,9 @@ public:
 
     // Locks or unlocks with the sliding transition; a change during a transition turns it round.
     void setLocked(bool locked);
+    static constexpr int kTransitionMilliseconds = 450;
+    // How long a slide takes from now on (tests slow it down to look at its middle).
+    void setTransitionMilliseconds(int milliseconds);
     // Refuses (returns false) a lock-screen overlay while the device is unlocked or in transition.
     bool set(Toggle toggle, bool on);
     bool isOn(Toggle toggle) const;

@@ -7,6 +7,7 @@
 #include "LockScreenPage.h"
 #include "PluginLoader.h"
 #include "Relauncher.h"
+#include "ServiceKeeper.h"
 #include "SimulatedDevice.h"
 #include "StaticWallpaperStore.h"
 #include "WallpaperLayer.h"
@@ -34,6 +35,7 @@ struct Options {
     bool appearanceGiven = false;
     bool startUnlocked = false;
     bool isolated = false;
+    int slideMilliseconds = SimulatedDevice::kTransitionMilliseconds;
 };
 
 bool parseOptions(const QApplication& app, Options* options)
@@ -45,12 +47,15 @@ bool parseOptions(const QApplication& app, Options* options)
                                      QStringLiteral("folder"), QStringLiteral(VIVRA_HOMESCREEN_PLUGIN_DIR));
     const QCommandLineOption mode(QStringLiteral("mode"), QStringLiteral("phone (390×844), pad (820×1180) or carplay (800×480)."),
                                   QStringLiteral("mode"), QStringLiteral("phone"));
+    const auto text = [](std::string_view identifier) { return QString::fromLatin1(identifier.data(), qsizetype(identifier.size())); };
+    const QString homeScreenIdentifier = text(platform::Device::kHomeScreenBundleIdentifier);
+    const QString carPlayIdentifier = text(platform::Device::kCarPlayBundleIdentifier);
     const QCommandLineOption size(QStringLiteral("size"),
                                   QStringLiteral("Screen size in points instead of the mode's, for example 1920x1080."),
                                   QStringLiteral("WxH"));
     const QCommandLineOption bundle(QStringLiteral("bundle-id"),
-                                    QStringLiteral("Bundle identifier of the process (default com.apple.springboard, "
-                                                   "com.apple.CarPlayApp in CarPlay mode)."),
+                                    QStringLiteral("Bundle identifier of the process (default %1, %2 in CarPlay mode).")
+                                        .arg(homeScreenIdentifier, carPlayIdentifier),
                                     QStringLiteral("identifier"));
     const QCommandLineOption appearance(QStringLiteral("appearance"),
                                         QStringLiteral("light, dark or unspecified (default: the desktop's preference, else light)."),
@@ -59,7 +64,11 @@ bool parseOptions(const QApplication& app, Options* options)
     const QCommandLineOption isolated(QStringLiteral("isolated"),
                                       QStringLiteral("Ignore the desktop's colour scheme and power profile, and record target "
                                                      "URLs instead of opening them (tests, scripts)."));
-    parser.addOptions({plugins, mode, size, bundle, appearance, unlocked, isolated});
+    const QCommandLineOption slide(QStringLiteral("slide-duration"),
+                                   QStringLiteral("Milliseconds the lock screen takes to slide (default %1).")
+                                       .arg(SimulatedDevice::kTransitionMilliseconds),
+                                   QStringLiteral("milliseconds"));
+    parser.addOptions({plugins, mode, size, bundle, appearance, unlocked, isolated, slide});
     parser.process(app);
 
     options->pluginFolder = parser.value(plugins);
@@ -84,7 +93,7 @@ bool parseOptions(const QApplication& app, Options* options)
     }
     options->bundleIdentifier = parser.isSet(bundle)
         ? parser.value(bundle)
-        : (options->mode == ScreenMode::carPlay ? QStringLiteral("com.apple.CarPlayApp") : QStringLiteral("com.apple.springboard"));
+        : (options->mode == ScreenMode::carPlay ? carPlayIdentifier : homeScreenIdentifier);
     if (parser.isSet(appearance)) {
         const QString name = parser.value(appearance);
         options->appearanceGiven = true;
@@ -101,6 +110,14 @@ bool parseOptions(const QApplication& app, Options* options)
     }
     options->startUnlocked = parser.isSet(unlocked) || options->mode == ScreenMode::carPlay;
     options->isolated = parser.isSet(isolated);
+    if (parser.isSet(slide)) {
+        bool number = false;
+        options->slideMilliseconds = parser.value(slide).toInt(&number);
+        if (!number || options->slideMilliseconds < 0) {
+            std::fprintf(stderr, "homescreen: the slide duration \"%s\" is not a number of milliseconds\n", qPrintable(parser.value(slide)));
+            return false;
+        }
+    }
     return true;
 }
 
@@ -118,6 +135,8 @@ platform::Device::Idiom idiomOf(ScreenMode mode)
 
 int main(int argc, char** argv)
 {
+    if (ServiceKeeper::isWanted(argc, argv))
+        return ServiceKeeper::run(argc, argv);
     const Relauncher relauncher(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("homescreen"));
@@ -140,6 +159,7 @@ int main(int argc, char** argv)
     platform::Device::setCurrent(device);
 
     SimulatedDevice simulated(!options.startUnlocked);
+    simulated.setTransitionMilliseconds(options.slideMilliseconds);
     simulated.setAppearance(options.appearance);
 
     // Plug-ins register their callbacks while they load, before the screens exist.

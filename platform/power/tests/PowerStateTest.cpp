@@ -85,7 +85,8 @@ TEST_P(DesktopPowerProfile, PowerSaverCountsAsLowPowerMode)
                            QStringLiteral("power-saver"));
     PowerState& power = PowerState::processInfo();
     int announcements = 0;
-    QObject::connect(&power, &PowerState::powerStateDidChange, [&] { ++announcements; });
+    QObject counting; // ends the connection with the case; the state object lives on
+    QObject::connect(&power, &PowerState::powerStateDidChange, &counting, [&] { ++announcements; });
     ASSERT_FALSE(power.isLowPowerModeEnabled());
 
     power.followDesktopPowerProfile(QDBusConnection::sessionBus());

@@ -8,8 +8,8 @@ public:
     // Fixed at creation from the device profile.
     explicit ARVDeviceInfo(const platform::Device& device);
 
-    // Created on first use from the current device profile. Callable from any thread.
-    static const ARVDeviceInfo& shared();
+    // Made on first use from the current device profile, then kept. Callable from any thread.
+    static ARVDeviceInfo shared();
 
     // True only when the Touch ID answer is a number that reads as true; taken as the sign of a
     // Home button.

@@ -21,13 +21,14 @@ public:
     static constexpr const char* kPrimaryPresetsPath = "/Library/Aurivane/Presets";
 
     // Created once, with the four registered defaults ("isEnabled", "isCarPlayEnabled",
-    // "isLowPowerModeAllowed", "displayMode"). Callable from any thread.
+    // "isLowPowerModeAllowed", "displayMode"). Its file is reopened when tests reset the process
+    // caches (platform/ProcessCached.h). Callable from any thread.
     static ARVUserDefaults& standardUserDefaults();
 
-    // The presets folder, created on the first call and then returned unchanged: the primary
-    // path mapped into the jailbreak root, or, when that is not a folder and cannot be created as
-    // one (something else already holds the name), the XDG data folder
-    // followed by "Aurivane/Presets". Callable from any thread.
+    // The presets folder, created on the first call and then returned unchanged (until tests
+    // reset the process caches): the primary path mapped into the jailbreak root, or, when that is
+    // not a folder and cannot be created as one (something else already holds the name), the XDG
+    // data folder followed by "Aurivane/Presets". Callable from any thread.
     static QString definitionPath();
 
     // The jailbreak root that holds this library's file, or nothing outside such a root.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/HomeScreenService.h"
+
 #include <QImage>
 #include <QUrl>
 
@@ -11,13 +13,14 @@ class ARVUtils {
 public:
     ARVUtils() = delete;
 
-    static constexpr const char* kCarPlayWallpaperPathSuffix = "/Applications/CarPlayWallpaper.app/CarPlayWallpaper";
+    static constexpr const char* kCarPlayWallpaperPathSuffix = platform::homescreen::kCarPlayWallpaperProgramPath;
     static constexpr const char* kRelaunchReason = "Aurivane";
     static constexpr unsigned kRelaunchOptions = 2;
 
-    // Sends the application to the background. On the desktop there is nothing to suspend to: the
-    // request is recorded (suspendRequestCount) and the top-level windows are minimised. Main
-    // thread only.
+    // Sends the application to the background, as if the user had left it: the request is
+    // recorded (suspendRequestCount) and the shown windows are minimised, which
+    // platform::Application reports as the background phase until a window is back. Main thread
+    // only.
     static void suspend();
     static int suspendRequestCount();
 

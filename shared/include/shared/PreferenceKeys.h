@@ -7,7 +7,7 @@
 namespace PreferenceKeys {
 
 inline const Setting<bool> isEnabled{"isEnabled", true};
-// 40 or less: lock screen only; above 40 up to 80: home screen only; above 80: both.
+// The screens with the wallpaper: DisplayMode::fromStoredValue.
 inline const Setting<double> displayMode{"displayMode", 120.0};
 inline const Setting<bool> isCarPlayEnabled{"isCarPlayEnabled", false};
 inline const Setting<bool> isLowPowerModeAllowed{"isLowPowerModeAllowed", false};

@@ -70,7 +70,7 @@ private:
     std::vector<platform::PlatformColor> m_colors;
 };
 
-// The presets folder (ARVUserDefaults::definitionPath) as a folder URL, built once.
+// The presets folder (ARVUserDefaults::definitionPath) as a folder URL.
 QUrl presetsDirectoryURL();
 
 // Reads every "*.plist" of the presets folder into the loaded list (VivraPresetUserDefined::

@@ -2,11 +2,15 @@
 
 #include <QObject>
 
+class QWindow;
+
 namespace platform {
 
 // Application lifecycle notifications. They follow the Qt application state (Active → active,
-// Inactive → inactive, Hidden and Suspended → background) and can be sent by tests.
-// Signals are emitted on the main thread.
+// Inactive → inactive, Hidden and Suspended → background) and the windows: when every shown
+// window is minimised the user has left the application, which is background whatever Qt says
+// (desktop Qt keeps a minimised application Active, or Inactive under X). They can also be sent
+// by tests. Signals are emitted on the main thread.
 class Application : public QObject {
     Q_OBJECT
 public:
@@ -26,12 +30,22 @@ signals:
     void willResignActive();
     void stateChanged(platform::Application::State state);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     Application();
     void followQtApplication();
+    void watchWindow(QWindow* window);
+    // The state the Qt application and its windows give; applied only when it changes, so a
+    // state set by hand stands until Qt or the windows really move.
+    State followedState() const;
+    void followedStateMayHaveChanged();
 
     State m_state = State::active;
     bool m_followingQt = false;
+    int m_qtState = 0; // Qt::ApplicationState as last reported
+    State m_lastFollowed = State::active;
 };
 
 } // namespace platform

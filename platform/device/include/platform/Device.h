@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -16,6 +17,17 @@ struct Device {
     std::string systemVersion = "18.0";
     TouchIdAnswer touchId = TouchIdAnswer::none;
     std::string bundleIdentifier;
+
+    // The processes the wallpaper runs in, by bundle identifier.
+    static constexpr std::string_view kHomeScreenBundleIdentifier = "com.apple.springboard";
+    static constexpr std::string_view kCarPlayBundleIdentifier = "com.apple.CarPlayApp";
+    static constexpr std::string_view kCarPlayWallpaperBundleIdentifier = "com.apple.CarPlayWallpaper";
+
+    // Exact, case-sensitive matches of the identifiers above.
+    static bool isHomeScreenProcess(std::string_view bundleIdentifier);
+    static bool isCarPlayProcess(std::string_view bundleIdentifier);
+    bool isHomeScreenProcess() const { return isHomeScreenProcess(bundleIdentifier); }
+    bool isCarPlayProcess() const { return isCarPlayProcess(bundleIdentifier); }
 
     // The leading number of systemVersion ("16.4" gives 16; unreadable gives 0).
     int majorSystemVersion() const;

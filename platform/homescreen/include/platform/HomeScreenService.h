@@ -23,4 +23,8 @@ inline constexpr const char* kSetImagesMethod = "SetImages";
 
 inline constexpr int kWallpaperLocationBoth = 3;
 
+// The end of the CarPlay wallpaper process's program path: the settings application stops the
+// process it finds under it, and the CarPlay stand-in runs under it.
+inline constexpr const char* kCarPlayWallpaperProgramPath = "/Applications/CarPlayWallpaper.app/CarPlayWallpaper";
+
 } // namespace platform::homescreen

@@ -58,4 +58,9 @@ int notify_register_dispatch(const std::string& name, NotifyQueue queue, NotifyH
 // Ends a registration; a handler call already queued for it is dropped. Callable from any thread.
 int notify_cancel(int token);
 
+// Tests, between cases: returns once every post this process made has come back from the bus and
+// the main-queue handler calls it gave have run, so that no post of one case reaches the next.
+// Main thread only.
+void settleNotificationsForTesting();
+
 } // namespace platform

@@ -44,6 +44,7 @@ private:
     void serviceUnregistered(const QString& name);
     void follow(int service);
     void stopFollowing();
+    void stopFollowingDesktopPowerProfile();
     void setDesktopPowerSaver(bool on);
 
     std::atomic<bool> m_simulated{false};

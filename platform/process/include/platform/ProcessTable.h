@@ -11,8 +11,9 @@ namespace platform {
 
 // The process table stand-in over /proc. Callable from any thread.
 //
-// Inside a test sandbox (VIVRA_TEST_SANDBOX set) the table lists only the calling process's own
-// children, so a test never signals a process it did not start.
+// Inside a test sandbox (VIVRA_TEST_SANDBOX set) the table lists only the processes the calling
+// process started, directly or through its children, so a test never signals a process it did not
+// start.
 namespace ProcessTable {
 
 // Process ids in ascending order: the table order.

@@ -42,6 +42,10 @@ public:
     // Writes pending changes and reloads what other processes wrote.
     bool synchronize();
 
+    // Opens the suite's file again in the XDG config folder of now; the registered defaults stay.
+    // For a store kept for the process while tests give each case a new folder.
+    void reopen();
+
 private:
     const QString m_suiteName;
     mutable std::mutex m_storeLock; // guards m_settings and m_registered

@@ -29,6 +29,9 @@ public:
     ~EventLoopThrottleTimer() override;
     void start(std::chrono::milliseconds interval, std::function<void()> onTimeout) override;
     void stop() override;
+    // Hands the timer to thread's event loop, for a throttle built on one thread and used on
+    // another. Call on the thread the timer lives on, before the first start.
+    void moveToThread(QThread* thread) { m_timer.moveToThread(thread); }
 
 private:
     QTimer m_timer;

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "Huecatch/ColorLoader.h"
+#include "Huecatch/HuecatchSettings.h"
+#include "Huecatch/ShareAttachment.h"
+
+#include "platform/PlatformColor.h"
+#include "platform/SerialQueue.h"
+
+#include <QDialog>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace Huecatch {
+
+class ColorPaletteView;
+
+// The compose sheet: the preset's name, the colours found as stripes, the maximum number of
+// colours, Cancel and Post. Posting loads the colours again, builds the create-preset link and,
+// once the request is complete, opens it. The loads (decoding and extraction) run one at a time
+// on the sheet's own serial queue; everything else on the main thread.
+class ShareViewController : public QDialog {
+    Q_OBJECT
+public:
+    using UrlOpener = std::function<bool(const QUrl&)>;
+
+    struct ConfigurationItem {
+        QString title;
+        QString value;
+        bool tappable;
+    };
+
+    ShareViewController(std::vector<ShareAttachment> attachments, UrlOpener opener, QWidget* parent = nullptr);
+    ~ShareViewController() override;
+
+    QLineEdit* nameField() const { return m_nameField; }
+    QPushButton* postButton() const { return m_postButton; }
+    QPushButton* cancelButton() const { return m_cancelButton; }
+    QPushButton* numberOfColorsRow() const { return m_numberOfColorsRow; }
+    ColorPaletteView* paletteView() const { return m_paletteView; }
+    // The preview's error, empty while the colours load or when they loaded.
+    QString previewMessage() const;
+
+    // The rows under the name, in order: "Max. Number of Colors" (tapping toggles 4 and 8) and an
+    // empty one.
+    std::vector<ConfigurationItem> configurationItems() const;
+    bool isContentValid() const;
+    const std::vector<platform::PlatformColor>& cachedColors() const { return m_cachedColors; }
+
+    qint64 numberOfColors() const;
+    void setNumberOfColors(qint64 count);
+
+    // A dropped or pasted attachment replaces the first one; the preview loads again.
+    void replaceAttachment(const ShareAttachment& attachment);
+    void loadPreview();
+    void didSelectPost();
+
+signals:
+    // The preview completion has run (colours shown, or cleared on failure).
+    void previewLoaded();
+    // The request ended: completed with the link (opened tells whether opening it succeeded)...
+    void requestCompleted(const QUrl& link, bool opened);
+    // ...or cancelled, with the error's text (empty when the person cancelled).
+    void requestCancelled(const QString& errorText);
+
+protected:
+    void reject() override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void startLoad(bool forPost);
+    void previewCompletion(const LoadedColors& loaded);
+    void postCompletion(const LoadedColors& loaded);
+    void cancelRequest(const QString& errorText);
+    void showPalette();
+    void reloadConfigurationItems();
+    void updatePostButton();
+    bool pasteAttachment();
+
+    std::vector<ShareAttachment> m_attachments;
+    UrlOpener m_opener;
+    HuecatchSettings m_settings;
+    std::vector<platform::PlatformColor> m_cachedColors;
+    quint64 m_previewGeneration = 0;
+    bool m_posting = false;
+    bool m_finished = false;
+    std::shared_ptr<const char> m_alive = std::make_shared<const char>('\0');
+    platform::SerialQueue m_loadQueue;
+
+    QLineEdit* m_nameField;
+    ColorPaletteView* m_paletteView;
+    QPushButton* m_cancelButton;
+    QPushButton* m_postButton;
+    QPushButton* m_numberOfColorsRow;
+    QLabel* m_numberOfColorsValue;
+    QLabel* m_previewMessage;
+};
+
+} // namespace Huecatch

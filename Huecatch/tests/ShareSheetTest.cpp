@@ -1,0 +1,237 @@
+#include "Huecatch/ColorPaletteView.h"
+#include "Huecatch/HuecatchSettings.h"
+#include "Huecatch/LightnessOrder.h"
+#include "Huecatch/ShareViewController.h"
+
+#include "HuecatchFixtures.h"
+
+#include "platform/testing/TestSupport.h"
+
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace Huecatch;
+using platform::PlatformColor;
+
+namespace {
+
+// Six bands of decreasing size: the dominant colours come out most frequent first.
+// 100 x 100 pixels, so the extraction counts them as they are.
+const std::vector<std::pair<QColor, int>> kSixBands{{QColor(250, 240, 20), 30}, {QColor(20, 20, 120), 25},
+                                                    {QColor(230, 30, 30), 20},  {QColor(240, 240, 240), 12},
+                                                    {QColor(10, 10, 10), 8},    {QColor(30, 200, 60), 5}};
+
+struct Sheet {
+    explicit Sheet(const std::vector<ShareAttachment>& attachments)
+        : controller(attachments, [this](const QUrl& link) {
+            opened.push_back(link);
+            return true;
+        })
+    {
+    }
+    bool waitForPreview(int milliseconds = 20000)
+    {
+        QSignalSpy spy(&controller, &ShareViewController::previewLoaded);
+        return spy.wait(milliseconds);
+    }
+    std::vector<QUrl> opened;
+    ShareViewController controller;
+};
+
+std::vector<ShareAttachment> argument(const QString& text)
+{
+    return {ShareAttachment::fromArgument(text)};
+}
+
+} // namespace
+
+TEST(ShareSheet, NameFieldPostButtonAndRows)
+{
+    Sheet sheet(argument("https://colorhunt.co/palette/ff0000"));
+    ShareViewController& c = sheet.controller;
+    EXPECT_EQ(c.nameField()->placeholderText(), "Preset Name");
+    EXPECT_FALSE(c.postButton()->isEnabled());
+    EXPECT_FALSE(c.isContentValid());
+    QTest::keyClicks(c.nameField(), "Sea");
+    EXPECT_TRUE(c.postButton()->isEnabled());
+    c.nameField()->clear();
+    EXPECT_FALSE(c.postButton()->isEnabled());
+
+    const auto items = c.configurationItems();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].title, "Max. Number of Colors");
+    EXPECT_EQ(items[0].value, "4");
+    EXPECT_TRUE(items[0].tappable);
+    EXPECT_TRUE(items[1].title.isEmpty() && items[1].value.isEmpty() && !items[1].tappable);
+    EXPECT_EQ(c.paletteView()->sizeHint(), QSize(96, 96));
+}
+
+TEST(ShareSheet, TogglingTheNumberOfColors)
+{
+    HuecatchSettings stored;
+    stored.setNumberOfColors(3);
+    Sheet sheet(argument("https://colorhunt.co/palette/ff0000"));
+    ShareViewController& c = sheet.controller;
+    EXPECT_EQ(c.configurationItems()[0].value, "3");
+    for (qint64 expected : {4, 8, 4, 8}) {
+        QTest::mouseClick(c.numberOfColorsRow(), Qt::LeftButton);
+        EXPECT_EQ(c.numberOfColors(), expected);
+        EXPECT_EQ(HuecatchSettings().numberOfColors(), expected);
+        EXPECT_EQ(c.configurationItems()[0].value, QString::number(expected));
+    }
+}
+
+TEST(ShareSheet, PreviewShowsTheFirstColoursDarkestFirst)
+{
+    const QString path = savedBands("bands.png", kSixBands);
+    Sheet sheet(argument(path));
+    ShareViewController& c = sheet.controller;
+    // The sheet is up before any colour: the load runs on another thread.
+    EXPECT_TRUE(c.paletteView()->colors().empty());
+    ASSERT_TRUE(sheet.waitForPreview());
+    ASSERT_EQ(c.cachedColors().size(), 6u);
+    EXPECT_EQ(c.cachedColors()[0], colorOf(kSixBands[0].first));
+    const std::vector<PlatformColor> firstFour(c.cachedColors().begin(), c.cachedColors().begin() + 4);
+    EXPECT_EQ(c.paletteView()->colors(), lightnessOrdered(firstFour));
+    EXPECT_EQ(c.paletteView()->colors().front(), colorOf(kSixBands[1].first)); // navy is the darkest of four
+
+    c.setNumberOfColors(8);
+    EXPECT_EQ(c.paletteView()->colors(), lightnessOrdered(c.cachedColors()));
+
+    // Stripes of equal height, top to bottom.
+    c.paletteView()->resize(96, 96);
+    const QImage shot = c.paletteView()->grab().toImage();
+    const double stripe = shot.height() / 6.0;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(shot.pixelColor(48, int(stripe * i + stripe / 2)).rgb(), c.paletteView()->colors()[i].toQColor().rgb()) << i;
+}
+
+TEST(ShareSheet, PostOpensTheCreatePresetLink)
+{
+    const QString path = savedBands("bands.png", kSixBands);
+    Sheet sheet(argument(path));
+    ShareViewController& c = sheet.controller;
+    QSignalSpy completed(&c, &ShareViewController::requestCompleted);
+    QTest::keyClicks(c.nameField(), "My Preset");
+    QTest::mouseClick(c.postButton(), Qt::LeftButton);
+    ASSERT_TRUE(completed.wait(30000));
+    ASSERT_EQ(sheet.opened.size(), 1u);
+    // The four most frequent colours of six, darkest first, lower-case hex.
+    EXPECT_EQ(sheet.opened[0].toString(QUrl::FullyEncoded), "glowmesh://create-preset/?name=My%20Preset&colors=141478,e61e1e,faf014,f0f0f0");
+    EXPECT_TRUE(completed.at(0).at(1).toBool());
+}
+
+TEST(ShareSheet, PostOfAPaletteLink)
+{
+    Sheet sheet(argument("https://colorhunt.co/palette/FFEEDD1A2B3C00FF00"));
+    ShareViewController& c = sheet.controller;
+    QSignalSpy completed(&c, &ShareViewController::requestCompleted);
+    c.nameField()->setText("Sun & Sea");
+    c.didSelectPost();
+    ASSERT_TRUE(completed.wait(30000));
+    ASSERT_EQ(sheet.opened.size(), 1u);
+    EXPECT_EQ(sheet.opened[0].toString(QUrl::FullyEncoded),
+              "glowmesh://create-preset/?name=Sun%20%26%20Sea&colors=1a2b3c,00ff00,ffeedd");
+}
+
+TEST(ShareSheet, FailuresCancelWithTheirText)
+{
+    const QString missing = platform::testing::sandboxPath() + "/missing.png";
+    const struct {
+        std::vector<ShareAttachment> attachments;
+        QString text;
+    } cases[] = {
+        {argument("https://example.com/palette/ff0000"), "Invalid URL."},
+        {argument("https://colorhunt.co/palette/ff00zz"), "Invalid URL."},
+        {{ShareAttachment::fromMimeData(nullptr), ShareAttachment::fromArgument("https://colorhunt.co/palette/ff0000")},
+         "Missing URL."},
+        {{}, "Invalid item provider."},
+        {argument(missing), "The file “missing.png” does not exist."},
+        {argument("https://colorhunt.co/palette/"), "No colors to post."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        Sheet sheet(c.attachments);
+        ASSERT_TRUE(sheet.waitForPreview());
+        EXPECT_TRUE(sheet.controller.paletteView()->colors().empty());
+        QSignalSpy cancelled(&sheet.controller, &ShareViewController::requestCancelled);
+        sheet.controller.nameField()->setText("Name");
+        sheet.controller.didSelectPost();
+        ASSERT_TRUE(cancelled.wait(30000));
+        EXPECT_EQ(cancelled.at(0).at(0).toString(), c.text);
+        EXPECT_TRUE(sheet.opened.empty());
+    }
+}
+
+TEST(ShareSheet, CancelButtonCancelsWithoutText)
+{
+    Sheet sheet(argument("https://colorhunt.co/palette/ff0000"));
+    QSignalSpy cancelled(&sheet.controller, &ShareViewController::requestCancelled);
+    QTest::mouseClick(sheet.controller.cancelButton(), Qt::LeftButton);
+    ASSERT_EQ(cancelled.size(), 1);
+    EXPECT_TRUE(cancelled.at(0).at(0).toString().isEmpty());
+}
+
+TEST(ShareSheet, DroppedOrPastedImageOrLinkReplacesTheAttachment)
+{
+    Sheet sheet(argument("https://colorhunt.co/palette/ff0000"));
+    ShareViewController& c = sheet.controller;
+    ASSERT_TRUE(sheet.waitForPreview());
+    EXPECT_EQ(c.cachedColors(), (std::vector<PlatformColor>{{1, 0, 0, 1}}));
+
+    const QString path = savedBands("bands.png", kSixBands);
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&c, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&c, &drop);
+    ASSERT_TRUE(sheet.waitForPreview());
+    EXPECT_EQ(c.cachedColors().size(), 6u);
+
+    QMimeData image;
+    image.setImageData(QImage(savedBands("green.png", {{QColor(0, 255, 0), 10}})));
+    QDragEnterEvent imageEnter(QPoint(10, 10), Qt::CopyAction, &image, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&c, &imageEnter);
+    EXPECT_TRUE(imageEnter.isAccepted());
+    QDropEvent imageDrop(QPointF(10, 10), Qt::CopyAction, &image, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&c, &imageDrop);
+    ASSERT_TRUE(sheet.waitForPreview());
+    EXPECT_EQ(c.cachedColors(), (std::vector<PlatformColor>{{0, 1, 0, 1}}));
+
+    // Plain text pastes into the name; a link is shared.
+    QApplication::clipboard()->setText("Evening");
+    c.nameField()->setFocus();
+    QTest::keySequence(c.nameField(), QKeySequence::Paste);
+    EXPECT_EQ(c.nameField()->text(), "Evening");
+    QApplication::clipboard()->setText("https://colorhunt.co/palette/0000ff");
+    QTest::keySequence(c.nameField(), QKeySequence::Paste);
+    ASSERT_TRUE(sheet.waitForPreview());
+    EXPECT_EQ(c.nameField()->text(), "Evening");
+    EXPECT_EQ(c.cachedColors(), (std::vector<PlatformColor>{{0, 0, 1, 1}}));
+}
+
+TEST(ShareSheet, StaysResponsiveWhileALargeImageLoads)
+{
+    QImage large(3000, 2000, QImage::Format_RGB32);
+    large.fill(QColor(90, 20, 160));
+    const QString path = platform::testing::sandboxPath() + "/large.png";
+    ASSERT_TRUE(large.save(path, "PNG", 0)); // stored uncompressed: slow to read
+    Sheet sheet(argument(path));
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(1);
+    ASSERT_TRUE(sheet.waitForPreview(120000)); // slow under the sanitizers
+    EXPECT_GT(ticks, 0);
+    EXPECT_EQ(sheet.controller.cachedColors(), (std::vector<PlatformColor>{colorOf(QColor(90, 20, 160))}));
+}

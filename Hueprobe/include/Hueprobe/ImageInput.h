@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace Hueprobe {
+
+// Reads an image file for colour extraction: any format Qt reads, as 8-bit RGBA (not
+// premultiplied) in the image's own colour space, reduced while decoding where the format allows
+// it. Callable from any thread.
+class ImageInput {
+    Q_DECLARE_TR_FUNCTIONS(ImageInput)
+public:
+    enum class Error { none, missingFile, unreadableFile, notAnImage, tooLarge, decodingFailed };
+
+    struct Result {
+        QImage image;
+        Error error = Error::none;
+        QString errorText; // one sentence for the person who chose the file
+    };
+
+    // The most pixels an image may have where it is decoded at full size. A header claiming more
+    // is refused before anything is allocated.
+    static constexpr qint64 kMaxDecodedPixels = qint64(8192) * 8192;
+    // Files are read whole before decoding; larger ones are refused.
+    static constexpr qint64 kMaxFileBytes = qint64(256) << 20;
+    static constexpr QSize kThumbnailSize{200, 200};
+
+    // The image scaled to fit within maxSize (its aspect ratio kept, never enlarged); an empty
+    // maxSize keeps the full size.
+    static Result read(const QString& path, QSize maxSize = kThumbnailSize);
+    static Result read(const QByteArray& bytes, const QString& displayName, QSize maxSize = kThumbnailSize);
+
+    // The size that fits within maxSize with the same aspect ratio, each side at least 1 pixel.
+    static QSize fittedSize(QSize size, QSize maxSize);
+
+    // Whether JPEG data runs to its end-of-image marker. The decoder fills a truncated JPEG with
+    // grey and reports success, which would turn into colours that are not in the image.
+    static bool isCompleteJpeg(const QByteArray& bytes);
+};
+
+} // namespace Hueprobe

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <stdexcept>
+
+// The "Create New Preset" action: saves a user preset from a colour string, tells every preset
+// library to reload, can replace presets of the same title and can make the new preset the
+// home-screen preset of the light appearance, the dark appearance or both.
+class NewPresetIntent {
+public:
+    // The action's own failure; other failures (saving, deleting) pass through as they are.
+    class Error : public std::runtime_error {
+    public:
+        enum class Code { invalidColorString };
+        explicit Error(Code code);
+        Code code() const { return m_code; }
+        // "Invalid color string.", translated.
+        QString localizedDescription() const;
+
+    private:
+        Code m_code;
+    };
+
+    static QString title();       // "Create New Preset"
+    static QString description(); // "Create a new preset with the specified name and settings."
+    static QString shouldApplyToLightModeTitle();
+    static QString shouldApplyToDarkModeTitle();
+    static QString shouldReplaceExistingTitle();
+    static QString shouldReplaceExistingDescription();
+    static QString colorStringTitle();
+    static QString colorStringDescription();
+    static QString presetNameTitle();
+
+    bool shouldApplyToLightMode = false;
+    bool shouldApplyToDarkMode = false;
+    bool shouldReplaceExisting = false;
+    QString colorString;
+    std::optional<QString> presetName;
+
+    // Runs performNewPreset on the main queue and waits for it. Returns true, or throws Error or
+    // the save or delete error. Callable from any thread; off the main thread the main event loop
+    // must be running.
+    bool perform() const;
+    // Main thread only. Returns the id of the new preset.
+    QString performNewPreset() const;
+
+    // Twelve to 48 hex digits in a multiple of six are cut into sixes; anything else is split at
+    // every ",". At most eight pieces, untrimmed.
+    static QStringList parseColorString(const QString& colorString);
+};

@@ -1,0 +1,4 @@
+#pragma once
+
+// The screen a preset list belongs to.
+enum class PanelTarget { lockScreen, homeScreen };

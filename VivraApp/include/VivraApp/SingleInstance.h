@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDBusContext>
+#include <QObject>
+#include <QUrl>
+
+// One settings application per session. The first `vivra` owns kServiceName on the session bus;
+// a later one hands its link (or a request to come to the front) to it and exits. Only callers
+// of the same user are heard. Main thread only.
+class SingleInstance : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "xy.halcyra.Vivra.Application")
+
+public:
+    static constexpr const char* kServiceName = "xy.halcyra.Vivra";
+    static constexpr const char* kObjectPath = "/xy/halcyra/Vivra";
+    static constexpr const char* kInterface = "xy.halcyra.Vivra.Application";
+
+    enum class Role {
+        primary,    // this process is the session's instance
+        secondary,  // another process is; forward to it
+        standalone, // no session bus: nobody to forward to and nobody to hear from
+    };
+
+    explicit SingleInstance(QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // Registers this process as the session's instance unless another already is.
+    Role claim();
+
+    // Hands url to the session's instance; false when none answers. Callable from any thread.
+    static bool forwardURL(const QUrl& url);
+    // Asks the session's instance to come to the front; false when none answers.
+    static bool activateRunning();
+
+public slots:
+    // Called over the bus.
+    Q_SCRIPTABLE void OpenURL(const QString& url);
+    Q_SCRIPTABLE void Activate();
+
+signals:
+    void urlReceived(const QUrl& url);
+    void activateRequested();
+
+private:
+    bool callerIsTrusted() const;
+
+    bool m_registered = false;
+};

@@ -1,0 +1,47 @@
+#include "VivraApp/AboutToDo.h"
+
+AboutToDo& AboutToDo::shared()
+{
+    static AboutToDo* instance = new AboutToDo; // kept for the life of the process
+    return *instance;
+}
+
+AboutToDo::AboutToDo(std::unique_ptr<platform::ThrottleTimer> cancelTimer, QObject* parent)
+    : QObject(parent)
+    , m_cancelTimer(std::move(cancelTimer))
+{
+}
+
+AboutToDo::~AboutToDo()
+{
+    m_cancelTimer->stop();
+}
+
+void AboutToDo::setIsAboutToDo(bool value)
+{
+    m_isAboutToDo = value;
+    emit isAboutToDoChanged(value);
+    restartCancelTimer();
+}
+
+void AboutToDo::setIsReadyToDo(bool value)
+{
+    m_isReadyToDo = value;
+    emit isReadyToDoChanged(value);
+    restartCancelTimer();
+}
+
+void AboutToDo::restartCancelTimer()
+{
+    m_cancelTimer->stop();
+    m_isCancelTimerRunning = true;
+    m_cancelTimer->start(kCancelInterval, [this] { cancelTimerFired(); });
+}
+
+void AboutToDo::cancelTimerFired()
+{
+    m_isCancelTimerRunning = false;
+    // Each write restarts the timer, so another firing follows that only writes false again.
+    setIsAboutToDo(false);
+    setIsReadyToDo(false);
+}

@@ -1,0 +1,131 @@
+#include "VivraApp/NewPresetIntent.h"
+
+#include "VivraApp/GeneratedPresetId.h"
+
+#include "Hueprobe/HexColor.h"
+
+#include "platform/MainQueue.h"
+#include "platform/Notify.h"
+
+#include "shared/PreferenceKeys.h"
+#include "shared/PresetManager.h"
+#include "shared/VivraPresetUserDefined.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+constexpr qsizetype kMaxPieces = 8;
+constexpr qsizetype kHexPieceLength = 6;
+constexpr qsizetype kMaxHexRunLength = kMaxPieces * kHexPieceLength;
+constexpr std::size_t kMinColors = 2;
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("NewPresetIntent", text);
+}
+
+bool isHexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+}
+
+} // namespace
+
+NewPresetIntent::Error::Error(Code code)
+    : std::runtime_error("Invalid color string.")
+    , m_code(code)
+{
+}
+
+QString NewPresetIntent::Error::localizedDescription() const
+{
+    return tr("Invalid color string.");
+}
+
+QString NewPresetIntent::title() { return tr("Create New Preset"); }
+QString NewPresetIntent::description() { return tr("Create a new preset with the specified name and settings."); }
+QString NewPresetIntent::shouldApplyToLightModeTitle() { return tr("Apply to Light Mode"); }
+QString NewPresetIntent::shouldApplyToDarkModeTitle() { return tr("Apply to Dark Mode"); }
+QString NewPresetIntent::shouldReplaceExistingTitle() { return tr("Replace Existing Preset"); }
+QString NewPresetIntent::shouldReplaceExistingDescription() { return tr("Whether to replace the existing preset with the same name."); }
+QString NewPresetIntent::colorStringTitle() { return tr("Color String"); }
+QString NewPresetIntent::colorStringDescription()
+{
+    return tr("The color string in hex format. You can specify multiple colors by separating them with commas.");
+}
+QString NewPresetIntent::presetNameTitle() { return tr("Preset Name"); }
+
+QStringList NewPresetIntent::parseColorString(const QString& colorString)
+{
+    const qsizetype n = colorString.size();
+    QStringList pieces;
+    if (n <= kMaxHexRunLength && n % kHexPieceLength == 0 && std::all_of(colorString.begin(), colorString.end(), isHexDigit)) {
+        for (qsizetype at = 0; at < n; at += kHexPieceLength)
+            pieces.append(colorString.mid(at, kHexPieceLength));
+        return pieces;
+    }
+    // Only the first eight pieces count, so a long list is never split whole.
+    qsizetype start = 0;
+    while (pieces.size() < kMaxPieces) {
+        const qsizetype comma = colorString.indexOf(QLatin1Char(','), start);
+        if (comma < 0) {
+            pieces.append(colorString.mid(start));
+            break;
+        }
+        pieces.append(colorString.mid(start, comma - start));
+        start = comma + 1;
+    }
+    return pieces;
+}
+
+QString NewPresetIntent::performNewPreset() const
+{
+    PresetManager::shared();
+
+    const QStringList pieces = parseColorString(colorString.trimmed());
+    if (pieces.size() < static_cast<qsizetype>(kMinColors))
+        throw Error(Error::Code::invalidColorString);
+    std::vector<platform::PlatformColor> colors;
+    for (const QString& piece : pieces) {
+        if (const auto color = Hueprobe::colorFromHex(piece))
+            colors.push_back(*color);
+    }
+    if (colors.size() < kMinColors)
+        throw Error(Error::Code::invalidColorString);
+
+    const QString suffix = GeneratedPresetId::makeSuffix();
+    const QString id = GeneratedPresetId::idForSuffix(suffix);
+    const QString presetTitle = presetName && !presetName->isEmpty() ? *presetName : tr("Preset #%1").arg(suffix);
+
+    VivraPresetUserDefined(id, presetTitle, std::move(colors)).saveUserPreset();
+    // The loaded list predates the save, so the new preset is not among those removed.
+    if (shouldReplaceExisting)
+        deleteUserPresets({presetTitle});
+
+    platform::notify_post(PresetManager::kReloadPresetsNotification);
+    if (shouldApplyToLightMode)
+        PreferenceKeys::preset.light.setValue(id);
+    if (shouldApplyToDarkMode)
+        PreferenceKeys::preset.dark.setValue(id);
+    return id;
+}
+
+bool NewPresetIntent::perform() const
+{
+    std::exception_ptr failure;
+    platform::mainSync([this, &failure] {
+        try {
+            performNewPreset();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    if (failure)
+        std::rethrow_exception(failure);
+    return true;
+}

@@ -1,0 +1,110 @@
+#include "VivraApp/SingleInstance.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QLoggingCategory>
+
+#include <unistd.h>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcSingleInstance, "vivra.app.instance")
+
+// A forwarded link waits for the first instance at most this long.
+constexpr int kCallTimeoutMs = 5000;
+
+bool callRunning(const char* method, const QVariantList& arguments)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(SingleInstance::kServiceName),
+                                                       QString::fromLatin1(SingleInstance::kObjectPath),
+                                                       QString::fromLatin1(SingleInstance::kInterface),
+                                                       QString::fromLatin1(method));
+    call.setArguments(arguments);
+    const QDBusMessage reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        qCWarning(lcSingleInstance, "%s: %s", method, qUtf8Printable(reply.errorMessage()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(QObject* parent)
+    : QObject(parent)
+{
+}
+
+SingleInstance::~SingleInstance()
+{
+    if (!m_registered)
+        return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    bus.unregisterService(QString::fromLatin1(kServiceName));
+    bus.unregisterObject(QString::fromLatin1(kObjectPath));
+}
+
+SingleInstance::Role SingleInstance::claim()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        qCWarning(lcSingleInstance, "No session bus: links from other processes cannot reach this one");
+        return Role::standalone;
+    }
+    // The object comes first, so a caller that sees the name can call it at once.
+    if (!bus.registerObject(QString::fromLatin1(kObjectPath), this, QDBusConnection::ExportScriptableSlots))
+        return Role::standalone;
+    const auto reply = bus.interface()->registerService(QString::fromLatin1(kServiceName),
+                                                        QDBusConnectionInterface::DontQueueService,
+                                                        QDBusConnectionInterface::DontAllowReplacement);
+    if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) {
+        bus.unregisterObject(QString::fromLatin1(kObjectPath));
+        return Role::secondary;
+    }
+    m_registered = true;
+    return Role::primary;
+}
+
+bool SingleInstance::forwardURL(const QUrl& url)
+{
+    return callRunning("OpenURL", {url.toString(QUrl::FullyEncoded)});
+}
+
+bool SingleInstance::activateRunning()
+{
+    return callRunning("Activate", {});
+}
+
+bool SingleInstance::callerIsTrusted() const
+{
+    if (!calledFromDBus())
+        return true;
+    const auto uid = connection().interface()->serviceUid(message().service());
+    if (!uid.isValid() || uid.value() != ::getuid()) {
+        qCWarning(lcSingleInstance, "Ignored a call from %s, which runs as another user", qUtf8Printable(message().service()));
+        return false;
+    }
+    return true;
+}
+
+void SingleInstance::OpenURL(const QString& url)
+{
+    if (!callerIsTrusted())
+        return;
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (!parsed.isValid()) {
+        qCWarning(lcSingleInstance, "Ignored a forwarded link that is not a valid URL");
+        return;
+    }
+    emit urlReceived(parsed);
+}
+
+void SingleInstance::Activate()
+{
+    if (callerIsTrusted())
+        emit activateRequested();
+}

@@ -1,0 +1,237 @@
+#include "VivraApp/ViewModel.h"
+
+#include "VivraApp/AccentColors.h"
+
+#include "platform/GlobalQueue.h"
+#include "platform/MainQueue.h"
+#include "platform/PhotoLibrary.h"
+
+#include "shared/ARVUtils.h"
+#include "shared/ColorMaths.h"
+#include "shared/PreferenceKeys.h"
+#include "shared/PresetManager.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+
+namespace {
+
+constexpr double kLightAccentMinimumLightness = 0.75;
+constexpr long long kInterfaceStyleLight = 1;
+constexpr long long kInterfaceStyleDark = 2;
+
+// Swallows the user's input to one window while a snapshot stills it. Disabling the window would
+// grey its controls in the picture.
+class UserInteractionBlocker final : public QObject {
+public:
+    explicit UserInteractionBlocker(QWidget* window)
+        : m_window(window)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~UserInteractionBlocker() override { qApp->removeEventFilter(this); }
+
+    QWidget* window() const { return m_window; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!isUserInput(event->type()) || !m_window || !watched->isWidgetType())
+            return false;
+        return static_cast<QWidget*>(watched)->window() == m_window;
+    }
+
+private:
+    static bool isUserInput(QEvent::Type type)
+    {
+        switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease:
+        case QEvent::ContextMenu:
+        case QEvent::Shortcut:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    QPointer<QWidget> m_window;
+};
+
+ViewModel::ColorList displayColorsOf(const QString& presetName)
+{
+    const std::shared_ptr<const Preset> preset = PresetManager::shared().lookupPreset(presetName);
+    return preset ? preset->displayColors() : ViewModel::ColorList{};
+}
+
+} // namespace
+
+ViewModel::ViewModel(ColorScheme colorScheme, QObject* parent)
+    : QObject(parent)
+    , m_id(QUuid::createUuid())
+    , m_colorScheme(colorScheme)
+    , m_homePresetNameSetting(PreferenceKeys::preset.forAppearance(colorScheme == ColorScheme::dark))
+    , m_lockPresetNameSetting(PreferenceKeys::lockPreset.forAppearance(colorScheme == ColorScheme::dark))
+    , m_speedSetting(PreferenceKeys::speed.forAppearance(colorScheme == ColorScheme::dark))
+    , m_biasSetting(PreferenceKeys::bias.forAppearance(colorScheme == ColorScheme::dark))
+    , m_noiseSetting(PreferenceKeys::noise.forAppearance(colorScheme == ColorScheme::dark))
+    , m_durationSetting(PreferenceKeys::duration.forAppearance(colorScheme == ColorScheme::dark))
+    , m_opacitySetting(PreferenceKeys::opacity.forAppearance(colorScheme == ColorScheme::dark))
+    , m_frameLimitSetting(PreferenceKeys::frameLimit.forAppearance(colorScheme == ColorScheme::dark))
+    , m_renderScaleSetting(PreferenceKeys::renderScale.forAppearance(colorScheme == ColorScheme::dark))
+{
+    PresetManager::shared();
+    m_homeDisplayColors = displayColorsOf(homePresetName());
+    m_lockDisplayColors = displayColorsOf(lockPresetName());
+    m_initialDisplayMode = DisplayMode::fromStoredValue(displayModeValue());
+}
+
+ViewModel::~ViewModel()
+{
+    // A window stilled by a snapshot in flight gets its input back.
+    m_inputBlocker.reset();
+}
+
+void ViewModel::setHomeDisplayColors(const ColorList& colors)
+{
+    m_homeDisplayColors = colors;
+    emit homeDisplayColorsChanged();
+}
+
+void ViewModel::setLockDisplayColors(const ColorList& colors)
+{
+    m_lockDisplayColors = colors;
+    emit lockDisplayColorsChanged();
+}
+
+void ViewModel::setIsControlPanelVisible(bool value)
+{
+    m_isControlPanelVisible = value;
+    emit isControlPanelVisibleChanged(value);
+}
+
+void ViewModel::setIsSavingSnapshot(bool value)
+{
+    m_isSavingSnapshot = value;
+    emit isSavingSnapshotChanged(value);
+}
+
+// Each stored setting reads its key of the shared table and announces its writes.
+#define VIVRA_STORED_SETTING(Type, ArgType, name, Name, setting) \
+    Type ViewModel::name() const                                 \
+    {                                                            \
+        return setting.value();                                  \
+    }                                                            \
+    void ViewModel::set##Name(ArgType value)                     \
+    {                                                            \
+        setting.setValue(value);                                 \
+        emit name##Changed();                                    \
+    }
+
+VIVRA_STORED_SETTING(bool, bool, isEnabled, IsEnabled, PreferenceKeys::isEnabled)
+VIVRA_STORED_SETTING(QString, const QString&, homePresetName, HomePresetName, m_homePresetNameSetting)
+VIVRA_STORED_SETTING(QString, const QString&, lockPresetName, LockPresetName, m_lockPresetNameSetting)
+VIVRA_STORED_SETTING(double, double, speed, Speed, m_speedSetting)
+VIVRA_STORED_SETTING(double, double, bias, Bias, m_biasSetting)
+VIVRA_STORED_SETTING(double, double, noise, Noise, m_noiseSetting)
+VIVRA_STORED_SETTING(double, double, duration, Duration, m_durationSetting)
+VIVRA_STORED_SETTING(double, double, opacity, Opacity, m_opacitySetting)
+VIVRA_STORED_SETTING(int, int, frameLimit, FrameLimit, m_frameLimitSetting)
+VIVRA_STORED_SETTING(double, double, renderScale, RenderScale, m_renderScaleSetting)
+VIVRA_STORED_SETTING(double, double, displayModeValue, DisplayModeValue, PreferenceKeys::displayMode)
+VIVRA_STORED_SETTING(bool, bool, isCarPlayEnabled, IsCarPlayEnabled, PreferenceKeys::isCarPlayEnabled)
+VIVRA_STORED_SETTING(bool, bool, isLowPowerModeAllowed, IsLowPowerModeAllowed, PreferenceKeys::isLowPowerModeAllowed)
+
+#undef VIVRA_STORED_SETTING
+
+void ViewModel::reloadHomeDisplayColors()
+{
+    setHomeDisplayColors(displayColorsOf(homePresetName()));
+}
+
+void ViewModel::reloadLockDisplayColors()
+{
+    setLockDisplayColors(displayColorsOf(lockPresetName()));
+}
+
+platform::PlatformColor ViewModel::makeAccentColor(const ColorList& colors) const
+{
+    return m_colorScheme == ColorScheme::dark ? AccentColors::darkSchemeAccentColor(colors)
+                                              : AccentColors::lightSchemeAccentColor(colors);
+}
+
+bool ViewModel::isLightAccent(const ColorList& colors) const
+{
+    return m_colorScheme == ColorScheme::light
+        && ColorMaths::lightness(AccentColors::lightSchemeAccentColor(colors)) >= kLightAccentMinimumLightness;
+}
+
+void ViewModel::saveSnapshot()
+{
+    if (m_isSavingSnapshot)
+        return;
+    QWidget* background = m_backgroundView;
+    if (!background || !background->isVisible())
+        return;
+    m_feedbackGenerator.prepare();
+    setUserInteractionEnabled(background->window(), false);
+    setIsSavingSnapshot(true);
+    // The background shows the gradient standing still and the panel hides before the picture.
+    QTimer::singleShot(kSnapshotDelay, this, &ViewModel::takeSnapshot);
+}
+
+void ViewModel::takeSnapshot()
+{
+    QWidget* window = m_inputBlocker ? static_cast<UserInteractionBlocker*>(m_inputBlocker.get())->window() : nullptr;
+    if (!window && m_backgroundView)
+        window = m_backgroundView->window();
+    const QImage image = window ? window->grab().toImage() : QImage();
+    const long long style = m_colorScheme == ColorScheme::light ? kInterfaceStyleLight : kInterfaceStyleDark;
+    const std::weak_ptr<int> lifetime = m_lifetime;
+    QPointer<ViewModel> self(this);
+    // The static wallpaper waits for the home screen, so it never holds up the main thread.
+    platform::globalAsync([image, style, lifetime, self] {
+        if (lifetime.expired())
+            return;
+        ARVUtils::setWallpaperImage(image, style);
+        platform::mainAsync([image, self] {
+            if (!self)
+                return;
+            platform::PhotoLibrary::saveImage(image, self, [image, self](const std::optional<QString>& error) {
+                self->imageDidFinishSaving(image, error);
+            });
+        });
+    });
+}
+
+void ViewModel::imageDidFinishSaving(const QImage&, const std::optional<QString>& error)
+{
+    if (error)
+        qWarning("Could not save the snapshot to the photo library: %s", qUtf8Printable(*error));
+    m_feedbackGenerator.notificationOccurred(error ? platform::NotificationFeedbackGenerator::FeedbackType::error
+                                                   : platform::NotificationFeedbackGenerator::FeedbackType::success);
+    setIsSavingSnapshot(false);
+    setUserInteractionEnabled(m_backgroundView ? m_backgroundView->window() : nullptr, true);
+}
+
+void ViewModel::setUserInteractionEnabled(QWidget* window, bool enabled)
+{
+    if (enabled) {
+        m_inputBlocker.reset();
+        return;
+    }
+    if (window)
+        m_inputBlocker = std::make_unique<UserInteractionBlocker>(window);
+}

@@ -1,0 +1,234 @@
+#include "VivraProcess.h"
+
+#include "VivraApp/NewPresetIntent.h"
+
+#include "platform/testing/TestSupport.h"
+
+#include "shared/ARVUserDefaults.h"
+#include "shared/PreferenceKeys.h"
+#include "shared/PresetManager.h"
+#include "shared/VivraPresetUserDefined.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using platform::PlatformColor;
+
+namespace {
+
+const QRegularExpression kGeneratedId("^glowmesh-generated-([0-9a-f]{8})$");
+
+std::vector<VivraPresetUserDefined> loadedPresets()
+{
+    loadUserPresets();
+    return VivraPresetUserDefined::allCases();
+}
+
+QString storeFile()
+{
+    QFile file(ARVUserDefaults::standardUserDefaults().filePath());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QStringList presetFiles()
+{
+    return QDir(ARVUserDefaults::definitionPath()).entryList({"*.plist"}, QDir::Files, QDir::Name);
+}
+
+VivraRun createPreset(const QStringList& options)
+{
+    return runVivra(QStringList{"create-preset"} + options);
+}
+
+} // namespace
+
+TEST(ParseColorString, SixesOrCommas)
+{
+    const struct {
+        QString text;
+        QStringList pieces;
+    } cases[] = {
+        {"", {}},
+        {"0066ff", {"0066ff"}},
+        {"0066ff00ccff", {"0066ff", "00ccff"}},
+        {QString(48, 'a'), QStringList(8, "aaaaaa")},
+        {QString(54, 'a'), {QString(54, 'a')}}, // too long for sixes: one comma piece
+        {"0066fg00ccff", {"0066fg00ccff"}},
+        {"f00,0f0,00ff", {"f00", "0f0", "00ff"}}, // twelve characters with commas are not cut
+        {" a , b ", {" a ", " b "}},
+        {"1,2,3,4,5,6,7,8,9,10", {"1", "2", "3", "4", "5", "6", "7", "8"}},
+        {",", {"", ""}},
+        {QString(10000, ','), QStringList(8, "")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NewPresetIntent::parseColorString(c.text), c.pieces) << c.text.left(60).toStdString();
+}
+
+TEST(CreatePresetAction, ColourStringsGiveTheirColoursOrTheActionsError)
+{
+    const struct {
+        QString colorString;
+        int colors; // -1: refused
+    } cases[] = {
+        {"0066ff00ccff", 2},
+        {"  \n0066ff00ccff\n ", 2},
+        {"0066ff", -1},
+        {"#0066ff", -1},
+        {QString(54, 'a'), -1},
+        {"f00,0f0,00f,fff,000,123,456,789,abc,def", 8},
+        {"zz,#0066ff,%%", -1},
+        {"zz,#0066ff,00ccff", 2},
+        {"f00,0f0,00ff", 3},
+        {QString(10000, ','), -1},
+        {"", -1},
+    };
+    std::size_t saved = 0;
+    for (const auto& c : cases) {
+        const QString before = storeFile();
+        const VivraRun run = createPreset({"--color-string", c.colorString, "--apply-to-light-mode"});
+        const std::string label = c.colorString.left(40).toStdString();
+        ASSERT_FALSE(run.crashed) << label;
+        if (c.colors < 0) {
+            EXPECT_NE(run.exitCode, 0) << label;
+            EXPECT_EQ(run.err.trimmed(), "Invalid color string.") << label;
+            EXPECT_TRUE(run.out.isEmpty()) << label;
+            EXPECT_EQ(storeFile(), before) << label;
+            EXPECT_EQ(presetFiles().size(), static_cast<qsizetype>(saved)) << label;
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 0) << label << run.err.toStdString();
+        EXPECT_EQ(run.out.trimmed(), "true") << label;
+        ++saved;
+        loadUserPresets();
+        const auto newest = VivraPresetUserDefined::fromRawValue(PreferenceKeys::preset.light.value());
+        ASSERT_TRUE(newest.has_value()) << label;
+        EXPECT_EQ(newest->colors().size(), static_cast<std::size_t>(c.colors)) << label;
+    }
+    EXPECT_EQ(loadedPresets().size(), saved);
+}
+
+TEST(CreatePresetAction, TitleIdAndColours)
+{
+    const VivraRun run = createPreset({"--color-string", "0066ff,FFCC00", "--apply-to-dark-mode"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const auto presets = loadedPresets();
+    ASSERT_EQ(presets.size(), 1u);
+    const auto match = kGeneratedId.match(presets[0].id());
+    ASSERT_TRUE(match.hasMatch()) << presets[0].id().toStdString();
+    EXPECT_EQ(presets[0].title(), "Preset #" + match.captured(1));
+    EXPECT_EQ(presets[0].colors(), (std::vector{PlatformColor::fromRgb(0, 0x66 / 255.0, 1), PlatformColor::fromRgb(1, 0xcc / 255.0, 0)}));
+    EXPECT_EQ(QDir(ARVUserDefaults::definitionPath()).entryList({"*.plist"}), QStringList{presets[0].id() + ".plist"});
+}
+
+TEST(CreatePresetAction, AppliesToLightDarkBothOrNeither)
+{
+    const struct {
+        QStringList flags;
+        bool light, dark;
+    } cases[] = {
+        {{}, false, false},
+        {{"--apply-to-light-mode"}, true, false},
+        {{"--apply-to-dark-mode"}, false, true},
+        {{"--apply-to-light-mode", "--apply-to-dark-mode"}, true, true},
+    };
+    for (const auto& c : cases) {
+        PreferenceKeys::preset.light.setValue(QStringLiteral("inkAndWash"));
+        PreferenceKeys::preset.dark.setValue(QStringLiteral("vivra"));
+        const VivraRun run = createPreset(QStringList{"--color-string", "ff0000,00ff00", "--preset-name", "Mode"} + c.flags);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const QString light = PreferenceKeys::preset.light.value();
+        const QString dark = PreferenceKeys::preset.dark.value();
+        EXPECT_EQ(kGeneratedId.match(light).hasMatch(), c.light) << light.toStdString();
+        EXPECT_EQ(kGeneratedId.match(dark).hasMatch(), c.dark) << dark.toStdString();
+        if (c.light && c.dark) {
+            EXPECT_EQ(light, dark);
+        }
+        EXPECT_EQ(PreferenceKeys::lockPreset.light.value(), "appleIntelligence");
+    }
+    EXPECT_EQ(loadedPresets().size(), 4u) << "saved and listed whether or not it is applied";
+}
+
+TEST(CreatePresetAction, ReplacingRemovesOlderPresetsOfTheSameTitleOnly)
+{
+    const VivraPresetUserDefined older1("older-1", "Sea", {PlatformColor::fromRgb(1, 0, 0)});
+    const VivraPresetUserDefined older2("older-2", "Sea", {PlatformColor::fromRgb(0, 1, 0)});
+    const VivraPresetUserDefined other("other", "Sea ", {PlatformColor::fromRgb(0, 0, 1)});
+    for (const auto* preset : {&older1, &older2, &other})
+        preset->saveUserPreset();
+
+    VivraRun run = createPreset({"--color-string", "0066ff,00ccff", "--preset-name", "Sea"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(loadedPresets().size(), 4u) << "without replacing, titles may repeat";
+
+    run = createPreset({"--color-string", "0066ff,445566", "--preset-name", "Sea", "--replace-existing"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const auto presets = loadedPresets();
+    ASSERT_EQ(presets.size(), 2u);
+    QStringList ids;
+    for (const auto& preset : presets)
+        ids.append(preset.id());
+    EXPECT_TRUE(ids.contains("other"));
+    const auto kept = std::find_if(presets.begin(), presets.end(), [](const auto& p) { return p.id() != "other"; });
+    EXPECT_EQ(kept->title(), "Sea");
+    ASSERT_EQ(kept->colors().size(), 2u);
+    EXPECT_NEAR(kept->colors()[1].red, 0x44 / 255.0, 0.001) << "the preset just made stays, the earlier one goes";
+}
+
+TEST(CreatePresetAction, ANameIsOnlyATitleNeverAPath)
+{
+    const QString folder = ARVUserDefaults::definitionPath();
+    for (const char* name : {"../../escaped", "..", "a/b", "/tmp/x", "other.plist"}) {
+        const VivraRun run = createPreset({"--color-string", "ff0000,00ff00", "--preset-name", name});
+        ASSERT_EQ(run.exitCode, 0) << name << run.err.toStdString();
+    }
+    const auto presets = loadedPresets();
+    ASSERT_EQ(presets.size(), 5u);
+    for (const auto& preset : presets)
+        EXPECT_TRUE(kGeneratedId.match(preset.id()).hasMatch());
+    EXPECT_EQ(presetFiles().size(), 5);
+    EXPECT_FALSE(QFile::exists(QDir(folder).absoluteFilePath("../../escaped.plist")));
+    EXPECT_FALSE(QDir(folder + "/a").exists());
+}
+
+TEST(CreatePresetAction, AnotherProcessesLibrarySeesTheNewPreset)
+{
+    PresetManager& library = PresetManager::shared();
+    library.reloadPresets(); // an earlier case may have filled the shared library from its own folder
+    ASSERT_TRUE(library.userDefinedPresetNames().isEmpty());
+    const VivraRun run = createPreset({"--color-string", "0066ff,00ccff", "--preset-name", "Shared"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    ASSERT_TRUE(platform::testing::waitUntil([&] { return library.userDefinedPresetNames().size() == 1; }));
+    EXPECT_EQ(library.lookupPreset(library.userDefinedPresetNames().first())->title(), "Shared");
+}
+
+TEST(CreatePresetAction, ASaveErrorIsReportedAndNothingIsApplied)
+{
+    const QString folder = ARVUserDefaults::definitionPath();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    QFile blocker(folder); // a plain file where the presets folder should be
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString before = storeFile();
+
+    const VivraRun run = createPreset({"--color-string", "0066ff,00ccff", "--apply-to-light-mode"});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_FALSE(run.err.trimmed().isEmpty());
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_EQ(storeFile(), before);
+}
+
+TEST(CreatePresetAction, HelpNamesEveryParameterByItsTitleAndBadOptionsFail)
+{
+    const VivraRun help = createPreset({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* title : {"Apply to Light Mode", "Apply to Dark Mode", "Replace Existing Preset", "Color String", "Preset Name"})
+        EXPECT_TRUE(help.out.contains(title)) << title;
+
+    const VivraRun bad = createPreset({"--no-such-option"});
+    EXPECT_NE(bad.exitCode, 0);
+    EXPECT_FALSE(bad.err.isEmpty());
+    EXPECT_TRUE(presetFiles().isEmpty());
+}

@@ -1,0 +1,153 @@
+#include "VivraProcess.h"
+
+#include "VivraApp/SingleInstance.h"
+
+#include "platform/testing/TestSupport.h"
+
+#include "shared/PreferenceKeys.h"
+#include "shared/PresetManager.h"
+#include "shared/VivraPresetUserDefined.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using platform::testing::waitUntil;
+
+namespace {
+
+bool instanceRuns()
+{
+    return QDBusConnection::sessionBus().interface()->isServiceRegistered(QString::fromLatin1(SingleInstance::kServiceName));
+}
+
+// A `vivra` started by the test and ended by it.
+class RunningVivra {
+public:
+    explicit RunningVivra(const QStringList& arguments = {})
+        : m_process(startVivra(arguments))
+    {
+    }
+    ~RunningVivra()
+    {
+        m_process->terminate();
+        if (!m_process->waitForFinished(5000)) {
+            m_process->kill();
+            m_process->waitForFinished();
+        }
+    }
+    QProcess& process() { return *m_process; }
+
+private:
+    std::unique_ptr<QProcess> m_process;
+};
+
+const QRegularExpression kGeneratedId("^glowmesh-generated-[0-9a-f]{8}$");
+
+std::optional<VivraPresetUserDefined> homePresetOfEitherAppearance()
+{
+    loadUserPresets();
+    for (const QString& name : {PreferenceKeys::preset.light.value(), PreferenceKeys::preset.dark.value()}) {
+        if (kGeneratedId.match(name).hasMatch())
+            return VivraPresetUserDefined::fromRawValue(name);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TEST(SingleInstance, ASecondVivraForwardsItsLinkToTheFirstAndExits)
+{
+    SingleInstance first;
+    ASSERT_EQ(first.claim(), SingleInstance::Role::primary);
+    QList<QUrl> received;
+    QObject::connect(&first, &SingleInstance::urlReceived, [&](const QUrl& url) { received.append(url); });
+
+    std::unique_ptr<QProcess> second(startVivra({"glowmesh://create-preset/?name=My%20Sea&colors=0066ff,00ccff"}));
+    ASSERT_TRUE(waitUntil([&] { return second->state() == QProcess::NotRunning; }, std::chrono::seconds(30)));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received.first(), QUrl("glowmesh://create-preset/?name=My%20Sea&colors=0066ff,00ccff"));
+    EXPECT_EQ(received.first().query(QUrl::FullyDecoded), "name=My Sea&colors=0066ff,00ccff");
+
+    int activations = 0;
+    QObject::connect(&first, &SingleInstance::activateRequested, [&] { ++activations; });
+    std::unique_ptr<QProcess> plain(startVivra({}));
+    ASSERT_TRUE(waitUntil([&] { return plain->state() == QProcess::NotRunning; }, std::chrono::seconds(30)));
+    EXPECT_EQ(plain->exitCode(), 0);
+    EXPECT_EQ(activations, 1) << "a second plain start brings the first to the front";
+}
+
+TEST(SingleInstance, ForwardingWithNobodyRunningFails)
+{
+    EXPECT_FALSE(instanceRuns());
+    EXPECT_FALSE(SingleInstance::forwardURL(QUrl("glowmesh://navigate/more")));
+}
+
+TEST(SingleInstance, ALinkStartsTheApplicationWhenNoneRuns)
+{
+    RunningVivra app({"glowmesh://create-preset/?name=Sea&colors=0066ff,00ccff"});
+    ASSERT_TRUE(waitUntil([] { return homePresetOfEitherAppearance().has_value(); }, std::chrono::seconds(30)))
+        << app.process().readAllStandardError().toStdString();
+    EXPECT_EQ(homePresetOfEitherAppearance()->title(), "Sea");
+    EXPECT_TRUE(instanceRuns());
+}
+
+TEST(SingleInstance, ALinkOpenedWhileTheApplicationRunsReachesIt)
+{
+    RunningVivra app;
+    ASSERT_TRUE(waitUntil(instanceRuns, std::chrono::seconds(30))) << app.process().readAllStandardError().toStdString();
+    const VivraRun second = runVivra({"glowmesh://create-preset/?name=Forwarded&colors=ff0000,00ff00,0000ff"});
+    EXPECT_EQ(second.exitCode, 0) << second.err.toStdString();
+    ASSERT_TRUE(waitUntil([] { return homePresetOfEitherAppearance().has_value(); }, std::chrono::seconds(10)));
+    const auto preset = homePresetOfEitherAppearance();
+    EXPECT_EQ(preset->title(), "Forwarded");
+    EXPECT_EQ(preset->colors().size(), 3u);
+    EXPECT_EQ(app.process().state(), QProcess::Running);
+}
+
+TEST(SingleInstance, AMalformedLinkIsRefusedBeforeAnythingStarts)
+{
+    const VivraRun run = runVivra({"glowmesh://create-preset:99999/?name=A&colors=ff0000"});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_FALSE(run.err.isEmpty());
+    EXPECT_FALSE(instanceRuns());
+}
+
+TEST(SingleInstance, AGlowmeshLinkOpenedByTheDesktopReachesTheRunningApplication)
+{
+    // What a desktop does with the installed handler: the .desktop file in the applications folder
+    // and the user's default for the scheme (as `xdg-mime default` writes it); gio then opens links.
+    const QString gio = QStandardPaths::findExecutable("gio");
+    if (gio.isEmpty())
+        GTEST_SKIP() << "gio is not installed";
+    const QString applications = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/applications";
+    ASSERT_TRUE(QDir().mkpath(applications));
+    ASSERT_TRUE(QFile::copy(VIVRA_DESKTOP_FILE, applications + "/vivra.desktop"));
+    QFile defaults(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/mimeapps.list");
+    ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
+    defaults.write("[Default Applications]\nx-scheme-handler/glowmesh=vivra.desktop\n");
+    defaults.close();
+
+    RunningVivra app;
+    ASSERT_TRUE(waitUntil(instanceRuns, std::chrono::seconds(30))) << app.process().readAllStandardError().toStdString();
+    // The link the share target posts for "My Sea" with two colours.
+    QProcess opener;
+    opener.start(gio, {"open", "glowmesh://create-preset/?name=My%20Sea&colors=0066ff,00ccff"});
+    ASSERT_TRUE(opener.waitForFinished(30000));
+    EXPECT_EQ(opener.exitCode(), 0) << opener.readAllStandardError().toStdString();
+
+    ASSERT_TRUE(waitUntil([] { return homePresetOfEitherAppearance().has_value(); }, std::chrono::seconds(30)));
+    const auto preset = homePresetOfEitherAppearance();
+    EXPECT_EQ(preset->title(), "My Sea");
+    EXPECT_EQ(preset->colors().size(), 2u);
+    EXPECT_EQ(app.process().state(), QProcess::Running) << "the running application took the link";
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// One run of the `vivra` executable with the test's sandbox and bus, offscreen.
+struct VivraRun {
+    int exitCode = -1;
+    bool crashed = false;
+    QString out;
+    QString err;
+};
+
+inline QProcess* startVivra(const QStringList& arguments, QObject* parent = nullptr)
+{
+    auto* process = new QProcess(parent);
+    process->setProgram(QStringLiteral(VIVRA_EXECUTABLE));
+    process->setArguments(arguments);
+    process->start();
+    return process;
+}
+
+inline VivraRun runVivra(const QStringList& arguments, int timeoutMs = 30000)
+{
+    QProcess process;
+    process.setProgram(QStringLiteral(VIVRA_EXECUTABLE));
+    process.setArguments(arguments);
+    process.start();
+    VivraRun run;
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        run.crashed = true;
+        return run;
+    }
+    run.crashed = process.exitStatus() != QProcess::NormalExit;
+    run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
