@@ -1,24 +1,21 @@
-// Tincture's JSON coding: any text either decodes to a value that encodes and decodes to itself, or
-// is refused with an exception of the coding.
+// Tincture's JSON coding: any text either decodes to a value whose encoding decodes to a value
+// encoded the same way, or is refused with the coding's error.
 #include "Tincture/TinctureCoding.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
-template <typename T>
-void decodeAs(const nlohmann::json& json)
+template <typename Decode>
+void roundTrip(std::string_view json, Decode decode)
 {
     try {
-        T value = json.get<T>();
-        const nlohmann::json again = value;
-        T back = again.get<T>();
-        if (nlohmann::json(back) != again)
+        const std::string encoded = TinctureCoding::encode(decode(json));
+        if (TinctureCoding::encode(decode(encoded)) != encoded)
             std::abort();
     } catch (const TinctureDecodingError&) {
-    } catch (const nlohmann::json::exception&) {
     }
 }
 
@@ -26,11 +23,9 @@ void decodeAs(const nlohmann::json& json)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const nlohmann::json json = nlohmann::json::parse(data, data + size, nullptr, false);
-    if (json.is_discarded())
-        return 0;
-    decodeAs<Tincture>(json);
-    decodeAs<Tincture::Space>(json);
-    decodeAs<ColorConversion::SpaceTuple>(json);
+    const std::string_view json(reinterpret_cast<const char*>(data), size);
+    roundTrip(json, TinctureCoding::decodeTincture);
+    roundTrip(json, TinctureCoding::decodeSpace);
+    roundTrip(json, TinctureCoding::decodeSpaceTuple);
     return 0;
 }
