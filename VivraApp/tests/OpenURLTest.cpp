@@ -1,4 +1,4 @@
-#include "NotifyCounter.h"
+#include "platform/testing/NotifyProbe.h"
 
 #include "VivraApp/OpenURL.h"
 #include "VivraApp/PanelViewModel.h"
@@ -106,7 +106,7 @@ TEST_F(OpenURL, OtherLinksChangeNothing)
 
 TEST_F(OpenURL, CreatePresetSavesPostsAndSelectsIt)
 {
-    NotifyCounter presetPosts(PresetManager::kReloadPresetsNotification);
+    NotifyProbe presetPosts(PresetManager::kReloadPresetsNotification);
     int colourSignals = 0;
     QObject::connect(&model, &ViewModel::homeDisplayColorsChanged, [&] { ++colourSignals; });
 
@@ -215,7 +215,7 @@ TEST_F(OpenURL, APresetThatCannotBeSavedIsNotSelected)
     QFile blocker(folder);
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    NotifyCounter presetPosts(PresetManager::kReloadPresetsNotification);
+    NotifyProbe presetPosts(PresetManager::kReloadPresetsNotification);
 
     open("glowmesh://create-preset/?name=Sea&colors=0066ff,00ccff");
 

@@ -1,4 +1,4 @@
-#include "NotifyProbe.h"
+#include "platform/testing/NotifyProbe.h"
 
 #include "platform/MainQueue.h"
 #include "platform/Notify.h"

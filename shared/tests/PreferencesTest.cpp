@@ -1,4 +1,4 @@
-#include "NotifyProbe.h"
+#include "platform/testing/NotifyProbe.h"
 
 #include "shared/ARVUserDefaults.h"
 #include "shared/PreferenceKeys.h"
