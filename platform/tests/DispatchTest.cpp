@@ -133,22 +133,34 @@ TEST(MainQueue, SyncRunsInlineOnMainAndWaitsFromOtherThreads)
 
 // Deliberately racy, so disabled: run it under the tsan preset with
 // --gtest_also_run_disabled_tests to see that a race in our own code reached through the main
-// queue, or through a queued call, is still reported with scripts/tsan.supp in force.
+// queue, a queued call or a call made by QMetaObject::invokeMethod is still reported with
+// scripts/tsan.supp in force: three reports, one per variable (the last one was hidden while
+// invokeMethod was suppressed as a whole).
 TEST(MainQueue, DISABLED_ARaceInABlockOnTheMainThreadIsReported)
 {
-    int unguarded = 0;
+    int viaMainQueue = 0;
+    int viaQueuedCall = 0;
+    int viaInvokedCall = 0;
     std::atomic<int> ran{0};
+    std::atomic<bool> invoking{false};
     std::thread writer([&] {
         platform::mainAsync([&] {
-            unguarded += 1;
+            viaMainQueue += 1;
             ++ran;
         });
         QMetaObject::invokeMethod(QCoreApplication::instance(), [&] {
-            unguarded += 1;
+            viaQueuedCall += 1;
             ++ran;
         }, Qt::QueuedConnection);
-        unguarded += 2; // after the posts: nothing orders it before the blocks
+        // After the posts: nothing orders these before the blocks.
+        viaMainQueue += 2;
+        viaQueuedCall += 2;
+        while (!invoking.load(std::memory_order_relaxed)) {
+        }
+        viaInvokedCall += 2;
     });
     ASSERT_TRUE(platform::testing::waitUntil([&] { return ran.load() == 2; }));
+    invoking.store(true, std::memory_order_relaxed);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { viaInvokedCall += 1; }, Qt::DirectConnection);
     writer.join();
 }
