@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -206,11 +208,18 @@ TEST(CreatePresetAction, AnotherProcessesLibrarySeesTheNewPreset)
 
 TEST(CreatePresetAction, ASaveErrorIsReportedAndNothingIsApplied)
 {
+    // Plain files where the presets folder and its fallback should be: the action finds no folder
+    // to save into.
     const QString folder = ARVUserDefaults::definitionPath();
     ASSERT_TRUE(QDir(folder).removeRecursively());
-    QFile blocker(folder); // a plain file where the presets folder should be
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    const QString fallback = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Aurivane/Presets";
+    QDir(fallback).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(fallback).absolutePath()));
+    for (const QString& path : {folder, fallback}) {
+        QFile blocker(path);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+    }
     const QString before = storeFile();
 
     const VivraRun run = createPreset({"--color-string", "0066ff,00ccff", "--apply-to-light-mode"});

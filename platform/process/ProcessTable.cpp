@@ -1,11 +1,11 @@
 #include "platform/ProcessTable.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -19,12 +19,39 @@ std::optional<pid_t> pidOfName(const std::string& name)
     return static_cast<pid_t>(std::strtol(name.c_str(), nullptr, 10));
 }
 
+// The whole of a /proc file, or nothing. Read with plain reads: a process that ends between the
+// open and the read makes the read fail (ESRCH), which a file stream throws from its buffer.
+std::optional<std::string> readProcFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (count == 0)
+            break;
+        text.append(buffer, std::size_t(count));
+    }
+    ::close(fd);
+    return text;
+}
+
 // The parent id from /proc/PID/stat; the command name in parentheses may itself hold spaces and
 // parentheses, so the fields are read after the last ')'.
 std::optional<pid_t> parentOf(pid_t pid)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::optional<std::string> stat = readProcFile("/proc/" + std::to_string(pid) + "/stat");
+    if (!stat)
+        return std::nullopt;
+    const std::string& text = *stat;
     const auto close = text.rfind(')');
     if (close == std::string::npos)
         return std::nullopt;
@@ -71,11 +98,11 @@ std::vector<pid_t> processIds()
 
 std::optional<std::string> executablePath(pid_t pid)
 {
-    std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    const std::optional<std::string> cmdline = readProcFile("/proc/" + std::to_string(pid) + "/cmdline");
     if (!cmdline)
         return std::nullopt;
-    std::string first;
-    if (!std::getline(cmdline, first, '\0') || first.empty())
+    std::string first = cmdline->substr(0, cmdline->find('\0'));
+    if (first.empty())
         return std::nullopt;
     return first;
 }

@@ -2,6 +2,9 @@
 #include "platform/SerialQueue.h"
 #include "platform/testing/TestSupport.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -126,4 +129,38 @@ TEST(MainQueue, SyncRunsInlineOnMainAndWaitsFromOtherThreads)
     ASSERT_TRUE(platform::testing::waitUntil([&] { return done.load(); }));
     worker.join();
     EXPECT_TRUE(ranOnMain);
+}
+
+// Deliberately racy, so disabled: run it under the tsan preset with
+// --gtest_also_run_disabled_tests to see that a race in our own code reached through the main
+// queue, a queued call or a call made by QMetaObject::invokeMethod is still reported with
+// scripts/tsan.supp in force: three reports, one per variable (the last one was hidden while
+// invokeMethod was suppressed as a whole).
+TEST(MainQueue, DISABLED_ARaceInABlockOnTheMainThreadIsReported)
+{
+    int viaMainQueue = 0;
+    int viaQueuedCall = 0;
+    int viaInvokedCall = 0;
+    std::atomic<int> ran{0};
+    std::atomic<bool> invoking{false};
+    std::thread writer([&] {
+        platform::mainAsync([&] {
+            viaMainQueue += 1;
+            ++ran;
+        });
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [&] {
+            viaQueuedCall += 1;
+            ++ran;
+        }, Qt::QueuedConnection);
+        // After the posts: nothing orders these before the blocks.
+        viaMainQueue += 2;
+        viaQueuedCall += 2;
+        while (!invoking.load(std::memory_order_relaxed)) {
+        }
+        viaInvokedCall += 2;
+    });
+    ASSERT_TRUE(platform::testing::waitUntil([&] { return ran.load() == 2; }));
+    invoking.store(true, std::memory_order_relaxed);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { viaInvokedCall += 1; }, Qt::DirectConnection);
+    writer.join();
 }

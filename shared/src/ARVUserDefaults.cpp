@@ -25,7 +25,8 @@ QString computeDefinitionPath()
     if (!mapped.empty()) {
         const QString primary = QString::fromStdString(mapped);
         QDir().mkpath(primary); // failure shows in the check below
-        if (QFileInfo::exists(primary))
+        // A file (or a link to one) in place of the folder counts as absent.
+        if (QFileInfo(primary).isDir())
             return primary;
     }
     const QString fallback = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)

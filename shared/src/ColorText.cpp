@@ -2,6 +2,8 @@
 
 #include <platform/TextScan.h>
 
+#include <charconv>
+
 namespace {
 
 QString withoutWhiteSpace(const QString& text)
@@ -60,10 +62,24 @@ std::optional<platform::PlatformColor> colorFromString(const QString& text)
 
 QString rgbaString(const platform::PlatformColor& color)
 {
-    // QString::number is independent of the process locale (always a full stop).
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(QString::number(color.red, 'f', 3), QString::number(color.green, 'f', 3),
-             QString::number(color.blue, 'f', 3), QString::number(color.alpha, 'f', 3));
+    // printf's "%.3f": the exact binary value rounded to nearest, ties to even, sign kept on
+    // -0.0. to_chars does the same without looking at the process locale.
+    char text[4 * 340 + 16];
+    char* out = text;
+    char* const end = text + sizeof text;
+    const auto put = [&](const char* literal) {
+        while (*literal)
+            *out++ = *literal++;
+    };
+    put("rgba(");
+    const double components[] = {color.red, color.green, color.blue, color.alpha};
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0)
+            put(", ");
+        out = std::to_chars(out, end, components[i], std::chars_format::fixed, 3).ptr;
+    }
+    put(")");
+    return QString::fromLatin1(text, out - text);
 }
 
 QStringList rgbaStrings(const std::vector<platform::PlatformColor>& colors)

@@ -9,17 +9,27 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
+#include <QtGlobal>
 
 #include <platform/StandardCompare.h>
 #include <plist/plist++.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 
 namespace {
+
+// A real preset file is well under 2 KiB.
+constexpr qint64 kMaxPresetFileSize = qint64(1) << 20;
 
 // The loaded list and, beside it, the file each preset came from (its id may differ from the
 // file's name).
@@ -57,6 +67,144 @@ std::optional<QString> stringValue(plist_t node)
     if (!text)
         return std::nullopt;
     return QString::fromUtf8(text, qsizetype(length));
+}
+
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Closes a descriptor when it goes out of scope.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
+// The whole content of a preset file, or nothing (with a warning where the file is not simply
+// broken). Only regular files are read, and links only when they end inside the folder; nothing
+// here can block or read without bound, as the folder may hold anything the user's other programs
+// put there (a pipe, a link to a device, a huge file).
+std::optional<QByteArray> readPresetFile(const QString& canonicalFolder, const QString& path)
+{
+    const QByteArray localPath = QFile::encodeName(path);
+    struct stat entry{};
+    if (::lstat(localPath.constData(), &entry) != 0)
+        return std::nullopt;
+    QByteArray openPath = localPath;
+    if (S_ISLNK(entry.st_mode)) {
+        const QString target = QFileInfo(path).canonicalFilePath();
+        if (target.isEmpty())
+            return std::nullopt; // dangling
+        if (!target.startsWith(canonicalFolder + u'/')) {
+            qWarning("Preset file \"%s\" skipped: it links outside the presets folder", qUtf8Printable(QFileInfo(path).fileName()));
+            return std::nullopt;
+        }
+        openPath = QFile::encodeName(target);
+    }
+    // No blocking open on a pipe; the checks below run on what was opened, not on the name.
+    const FileDescriptor fd(::open(openPath.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW));
+    if (fd.get() < 0)
+        return std::nullopt;
+    struct stat opened{};
+    if (::fstat(fd.get(), &opened) != 0)
+        return std::nullopt;
+    if (!S_ISREG(opened.st_mode)) {
+        qWarning("Preset file \"%s\" skipped: it is not a regular file", qUtf8Printable(QFileInfo(path).fileName()));
+        return std::nullopt;
+    }
+    const auto tooLarge = [&] {
+        qWarning("Preset file \"%s\" skipped: it is larger than %lld bytes", qUtf8Printable(QFileInfo(path).fileName()),
+                 static_cast<long long>(kMaxPresetFileSize));
+        return std::nullopt;
+    };
+    if (opened.st_size > kMaxPresetFileSize)
+        return tooLarge();
+    // The file may grow while it is read: the buffer grows with it, up to one byte past the cap.
+    QByteArray data(qsizetype(opened.st_size) + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
+    while (filled <= kMaxPresetFileSize) {
+        if (filled == data.size())
+            data.resize(qMin(data.size() * 2, qsizetype(kMaxPresetFileSize) + 1));
+        const ssize_t count = ::read(fd.get(), data.data() + filled, std::size_t(data.size() - filled));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return std::nullopt;
+        if (count == 0)
+            break;
+        filled += count;
+    }
+    if (filled > kMaxPresetFileSize)
+        return tooLarge();
+    data.truncate(filled);
+    return data;
+}
+
+// Why text cannot be stored as a string of a preset file and read back exactly, or nothing when
+// it can: XML has no spelling for NUL and most control characters (a carriage return is read back
+// as a line feed), and UTF-8 none for a lone surrogate.
+std::optional<QString> unstorableText(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate())
+            return QStringLiteral("a lone surrogate (U+%1) at position %2").arg(uint(c.unicode()), 4, 16, QChar(u'0')).arg(i);
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t' && u != u'\n') || u == 0xfffe || u == 0xffff)
+            return QStringLiteral("the character U+%1 at position %2").arg(uint(u), 4, 16, QChar(u'0')).arg(i);
+    }
+    return std::nullopt;
+}
+
+// Writes data as the folder entry fileName, replacing whatever entry held the name as a whole: a
+// link there is replaced itself, never written through.
+void replaceFile(const QString& fileName, const QByteArray& data)
+{
+    const QString folder = presetsFolder();
+    const auto fail = [&](const QString& why) {
+        return PresetFileError(QStringLiteral("could not write the preset file %1: %2").arg(fileName, why).toStdString());
+    };
+    // Hidden, so that a load never takes a half-written file.
+    QByteArray temporary = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".") + fileName + QStringLiteral(".XXXXXX")));
+    FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (fd.get() < 0)
+        throw fail(errnoText(errno));
+    const auto discard = [&](int error) {
+        ::unlink(temporary.constData());
+        return fail(errnoText(error));
+    };
+    if (::fchmod(fd.get(), 0644) != 0)
+        throw discard(errno);
+    for (qsizetype written = 0; written < data.size();) {
+        const ssize_t count = ::write(fd.get(), data.constData() + written, std::size_t(data.size() - written));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            throw discard(errno);
+        written += count;
+    }
+    if (::fsync(fd.get()) != 0)
+        throw discard(errno);
+    if (::close(fd.release()) != 0)
+        throw discard(errno);
+    if (::rename(temporary.constData(), QFile::encodeName(QDir(folder).filePath(fileName)).constData()) != 0)
+        throw discard(errno);
 }
 
 void removeFile(const QString& fileName)
@@ -137,12 +285,18 @@ void VivraPresetUserDefined::saveUserPreset() const
     if (!isPlainPresetId(m_id))
         throw PresetFileError(QStringLiteral("the preset id \"%1\" cannot name a file").arg(m_id).toStdString());
     const QString fileName = fileNameOf(m_id);
-    QSaveFile file(QDir(presetsFolder()).filePath(fileName));
+    for (const auto& [what, text] : {std::pair{"id", &m_id}, std::pair{"title", &m_title}}) {
+        if (const auto why = unstorableText(*text))
+            throw PresetFileError(QStringLiteral("could not write the preset file %1: the %2 holds %3, which a preset file cannot keep")
+                                      .arg(fileName, QLatin1String(what), *why)
+                                      .toStdString());
+    }
     const QByteArray data = encode();
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw PresetFileError(QStringLiteral("could not write the preset file %1: %2")
-                                  .arg(fileName, file.errorString())
-                                  .toStdString());
+    // Whatever the checks above miss, a file that would not read back as this preset is not written.
+    const auto readBack = decode(data);
+    if (!readBack || readBack->m_id != m_id || readBack->m_title != m_title)
+        throw PresetFileError(QStringLiteral("could not write the preset file %1: it would not read back unchanged").arg(fileName).toStdString());
+    replaceFile(fileName, data);
 }
 
 QUrl presetsDirectoryURL()
@@ -167,14 +321,15 @@ void loadUserPresets()
     LoadedPresets result;
     QSet<QString> idsInUse;
     const QLocale locale;
+    const QString canonicalFolder = QFileInfo(folder.path()).canonicalFilePath();
     for (const QString& name : names) {
         const QFileInfo info(folder.filePath(name));
         if (info.suffix() != QLatin1String("plist"))
             continue;
-        QFile file(info.filePath());
-        if (!file.open(QIODevice::ReadOnly))
+        const std::optional<QByteArray> data = readPresetFile(canonicalFolder, info.filePath());
+        if (!data)
             continue;
-        std::optional<VivraPresetUserDefined> preset = VivraPresetUserDefined::decode(file.readAll());
+        std::optional<VivraPresetUserDefined> preset = VivraPresetUserDefined::decode(*data);
         // The id names the file that saves and deletes touch; one that could point outside the
         // presets folder (a "/" or "..") is never taken into the list.
         if (!preset || !VivraPresetUserDefined::isPlainPresetId(preset->m_id))

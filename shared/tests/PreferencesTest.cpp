@@ -209,6 +209,21 @@ TEST(PresetsFolder, FallsBackWhenThePrimaryCannotBeCreatedAndKeepsItsAnswer)
     qunsetenv("VIVRA_JBROOT_PREFIX");
 }
 
+TEST(PresetsFolder, FallsBackWhenThePrimaryPathHoldsAFile)
+{
+    const QString primary = sandboxPath() + "/var/jb/Library/Aurivane/Presets";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(primary).absolutePath()));
+    QFile squatter(primary);
+    ASSERT_TRUE(squatter.open(QIODevice::WriteOnly));
+    squatter.write("not a folder");
+    squatter.close();
+
+    const QString expected = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Aurivane/Presets";
+    EXPECT_EQ(ARVUserDefaults::definitionPath(), expected);
+    EXPECT_TRUE(QFileInfo(expected).isDir());
+    EXPECT_TRUE(QFileInfo(primary).isFile()); // left as it was
+}
+
 TEST(Libroot, AsksTheLibraryWhenPresentElseAppliesTheFallbackRule)
 {
     qputenv("VIVRA_JBROOT_PREFIX", "/root-prefix");

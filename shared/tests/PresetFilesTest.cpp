@@ -8,12 +8,46 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 using platform::PlatformColor;
+
+// Collects the warnings logged while it lives.
+class WarningLog {
+public:
+    WarningLog()
+        : m_previous(qInstallMessageHandler(&WarningLog::handle))
+    {
+        s_current = this;
+    }
+    ~WarningLog()
+    {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
+    QStringList lines;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext&, const QString& message)
+    {
+        if (type == QtWarningMsg && s_current)
+            s_current->lines << message;
+    }
+    static inline WarningLog* s_current = nullptr;
+    QtMessageHandler m_previous;
+};
 
 class PresetFiles : public ::testing::Test {
 protected:
@@ -200,6 +234,37 @@ TEST_F(PresetFiles, ColourTextsReadInEitherFormOrAreDropped)
               (std::vector<PlatformColor>{{1, 0, 0, 1}, {0, 1, 0, 0.5}, {0, 0, 1, 1}}));
 }
 
+TEST(ColorText, IsWrittenExactlyAsPrintfWritesThreeDecimals)
+{
+    struct Case { PlatformColor color; const char* text; };
+    const Case cases[] = {
+        // Ties of the binary value go to the even digit; a negative zero keeps its sign.
+        {{0.0625, 0.1875, 0.3125, 0.4375}, "rgba(0.062, 0.188, 0.312, 0.438)"},
+        {{-0.0, -0.0004, 1.2, 2.0}, "rgba(-0.000, -0.000, 1.200, 2.000)"},
+        {{0.0005, 0.0015, 0.9995, 1.0005}, "rgba(0.001, 0.002, 1.000, 1.000)"},
+        {{1e300, -2.5, 0.25, 1}, nullptr},
+    };
+    for (const Case& c : cases) {
+        char expected[1024];
+        std::snprintf(expected, sizeof expected, "rgba(%.3f, %.3f, %.3f, %.3f)", c.color.red, c.color.green, c.color.blue,
+                      c.color.alpha);
+        SCOPED_TRACE(expected);
+        if (c.text) {
+            ASSERT_STREQ(expected, c.text);
+        }
+        EXPECT_EQ(rgbaString(c.color), QString::fromLatin1(expected));
+    }
+
+    // A text in the written form reads back to a colour that is written as the same text.
+    for (const char* text : {"rgba(0.062, 0.188, 0.312, 0.438)", "rgba(-0.000, -0.000, 1.200, 2.000)",
+                             "rgba(0.500, 0.250, 1.000, 1.000)", "rgba(-12.345, 0.001, 0.999, 0.000)"}) {
+        SCOPED_TRACE(text);
+        const auto color = colorFromRGBAString(QString::fromLatin1(text));
+        ASSERT_TRUE(color);
+        EXPECT_EQ(rgbaString(*color), QString::fromLatin1(text));
+    }
+}
+
 TEST_F(PresetFiles, SavedPresetReadsBackTheSame)
 {
     const VivraPresetUserDefined preset("mine", "Café <&> \"quoted\" ☕", {{0.5, 0.25, 1, 1}, {-0.25, 1.5, 0, 0.125}});
@@ -325,4 +390,151 @@ TEST_F(PresetFiles, APresetWhoseIdChangedOnLoadIsDeletedThroughItsOwnFile)
     loadUserPresets();
     deleteUserPresetFile("x");
     EXPECT_EQ(folder.entryList(QDir::Files), QStringList{"x-b-c.plist"});
+}
+
+TEST_F(PresetFiles, APipeInTheFolderNeitherBlocksTheLoadNorLoads)
+{
+    write("a.plist", plist("a", "A"));
+    const QByteArray pipe = QFile::encodeName(folder.filePath("pipe.plist"));
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    ASSERT_EQ(::symlink(pipe.constData(), QFile::encodeName(folder.filePath("to-pipe.plist")).constData()), 0);
+
+    // Should a read block on the pipe, a writer comes after a while and lets it end, so the test
+    // fails instead of hanging.
+    std::atomic<bool> loaded{false};
+    std::atomic<bool> hadToUnblock{false};
+    std::thread rescuer([&] {
+        for (int i = 0; i < 100 && !loaded; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        while (!loaded) {
+            hadToUnblock = true;
+            const int fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    loadUserPresets();
+    loaded = true;
+    rescuer.join();
+    EXPECT_FALSE(hadToUnblock);
+    EXPECT_EQ(loadedIds(), QStringList{"a"});
+}
+
+TEST_F(PresetFiles, AFileOverTheSizeCapIsSkippedWithOneWarning)
+{
+    // Valid, and only too large: white space pads it past 1 MiB.
+    QByteArray padded = plist("big", "Big");
+    padded.insert(padded.indexOf("<dict>") + 6, QByteArray(1 << 20, ' '));
+    write("big.plist", padded);
+    write("small.plist", plist("small", "Small"));
+    WarningLog log;
+    loadUserPresets();
+    EXPECT_EQ(loadedIds(), QStringList{"small"});
+    ASSERT_EQ(log.lines.size(), 1) << log.lines.join('\n').toStdString();
+    EXPECT_TRUE(log.lines[0].contains("big.plist")) << log.lines[0].toStdString();
+}
+
+TEST_F(PresetFiles, LinksAreFollowedOnlyToFilesInsideTheFolder)
+{
+    const QString outside = platform::testing::sandboxPath() + "/outside.plist";
+    QFile outsideFile(outside);
+    ASSERT_TRUE(outsideFile.open(QIODevice::WriteOnly));
+    outsideFile.write(plist("outside", "Outside"));
+    outsideFile.close();
+    write("inside.plist", plist("inside", "Inside"));
+    struct Link { const char* name; QString target; };
+    const Link links[] = {
+        {"to-inside.plist", folder.filePath("inside.plist")},
+        {"to-outside.plist", outside},
+        {"to-device.plist", "/dev/zero"},
+        {"dangling.plist", folder.filePath("nothing")},
+        {"loop.plist", folder.filePath("loop.plist")},
+    };
+    for (const Link& link : links)
+        ASSERT_EQ(::symlink(QFile::encodeName(link.target).constData(), QFile::encodeName(folder.filePath(link.name)).constData()), 0)
+            << link.name;
+    loadUserPresets();
+    // The link inside reads the same file again: its id clashes and takes the link's name.
+    EXPECT_EQ(loadedIds(), (QStringList{"inside", "inside-to-inside"}));
+}
+
+TEST_F(PresetFiles, SavingReplacesALinkInsteadOfWritingThroughIt)
+{
+    const QString outside = platform::testing::sandboxPath() + "/outside.plist";
+    QFile outsideFile(outside);
+    ASSERT_TRUE(outsideFile.open(QIODevice::WriteOnly));
+    outsideFile.write("keep");
+    outsideFile.close();
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(folder.filePath("mine.plist")).constData()), 0);
+
+    const VivraPresetUserDefined preset("mine", "Mine", {{1, 0, 0, 1}});
+    preset.saveUserPreset();
+    QFile kept(outside);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "keep");
+    const QFileInfo saved(folder.filePath("mine.plist"));
+    EXPECT_FALSE(saved.isSymLink());
+    EXPECT_TRUE(saved.isFile());
+    loadUserPresets();
+    EXPECT_EQ(VivraPresetUserDefined::fromRawValue("mine"), preset);
+}
+
+TEST_F(PresetFiles, DeletingRemovesTheFolderEntryAndNeverWhatALinkPointsTo)
+{
+    const QString outside = platform::testing::sandboxPath() + "/outside.plist";
+    QFile outsideFile(outside);
+    ASSERT_TRUE(outsideFile.open(QIODevice::WriteOnly));
+    outsideFile.write("keep");
+    outsideFile.close();
+    write("real.plist", plist("real", "Real"));
+    ASSERT_EQ(::symlink("real.plist", QFile::encodeName(folder.filePath("link.plist")).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(folder.filePath("away.plist")).constData()), 0);
+    loadUserPresets();
+    // "link.plist" sorts first and keeps the stored id.
+    ASSERT_EQ(loadedIds(), (QStringList{"real", "real-real"}));
+
+    deleteUserPresetFile("real");
+    deleteUserPresetFile("away");
+    EXPECT_EQ(folder.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList{"real.plist"});
+    EXPECT_TRUE(QFile::exists(outside));
+}
+
+TEST_F(PresetFiles, ATitleIsSavedExactlyOrRefused)
+{
+    struct Case { QString title; bool saves; };
+    const QChar loneHigh(char16_t(0xd83d));
+    const QChar loneLow(char16_t(0xde00));
+    const Case cases[] = {
+        {QStringLiteral("Tab\tand\nline feed"), true},
+        {QStringLiteral("Emoji \U0001F600, CJK 漢字, C1 \u0085, DEL \u007f"), true},
+        {QStringLiteral("  spaces kept  "), true},
+        {QString("nul") + QChar(u'\0') + "cut", false},
+        {QString("lone ") + loneHigh + "high", false},
+        {QString("lone ") + loneLow + "low", false},
+        {QString("ends high") + loneHigh, false},
+        {QStringLiteral("bell \u0007"), false},
+        {QStringLiteral("escape \u001b[31m"), false},
+        {QStringLiteral("carriage\rreturn"), false},
+        {QStringLiteral("non-character \uffff"), false},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        ASSERT_TRUE(folder.removeRecursively());
+        ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+        const QString id = QStringLiteral("p%1").arg(index++);
+        const VivraPresetUserDefined preset(id, c.title, {{1, 0, 0, 1}});
+        if (!c.saves) {
+            EXPECT_THROW(preset.saveUserPreset(), PresetFileError);
+            EXPECT_TRUE(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+            continue;
+        }
+        preset.saveUserPreset();
+        loadUserPresets();
+        ASSERT_EQ(VivraPresetUserDefined::allCases().size(), 1u);
+        EXPECT_EQ(VivraPresetUserDefined::allCases()[0].title(), c.title);
+    }
+    // The id is held to the same rule.
+    EXPECT_THROW(VivraPresetUserDefined(QStringLiteral("bell\u0007"), "T", {}).saveUserPreset(), PresetFileError);
 }

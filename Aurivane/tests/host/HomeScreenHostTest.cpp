@@ -255,10 +255,10 @@ TEST(HomeScreenHost, RelaunchRestartsReadsTheNewValuesAndOpensTheTargetUrl)
     spinEventLoop(std::chrono::milliseconds(200));
     EXPECT_EQ(wallpaperViews(host, "lock"), 1);
 
-    // A target that is not an absolute URL is dropped; the home screen restarts all the same,
-    // as the caller ends itself and relies on that.
+    // A target that is not an absolute URL is dropped with an error; the home screen restarts all
+    // the same, as the caller ends itself and relies on that.
     ASSERT_EQ(host.call("xy.halcyra.HomeScreen.Relaunch", "Relaunch", {QStringLiteral("test"), 0u, QStringLiteral("not a url")}),
-              QString());
+              QStringLiteral("xy.halcyra.HomeScreen.Error.InvalidTarget"));
     ASSERT_TRUE(waitUntil([&] {
         const QVariantMap state = host.state();
         return state.contains(QStringLiteral("pid")) && state.value(QStringLiteral("lockScreenWallpaperViews")).toInt() == 0;
@@ -280,6 +280,47 @@ TEST(HomeScreenHost, RelaunchRestartsReadsTheNewValuesAndOpensTheTargetUrl)
     EXPECT_EQ(state.value(QStringLiteral("pid")).toLongLong(), host.processId()); // restarted in place
     EXPECT_EQ(wallpaperViews(host, "lock"), 0);
     EXPECT_TRUE(waitUntil([&] { return host.standardError().contains(QStringLiteral("homescreen: opening glowmesh://navigate/more")); }));
+}
+
+TEST(HomeScreenHost, RelaunchRestartsWhateverTheTargetAndOpensOnlyAGoodOne)
+{
+    HomeScreenClient host;
+    ASSERT_TRUE(host.start()) << host.standardError().toStdString();
+    struct Case { const char* what; QString target; QString error; QString logged; };
+    const QString longTarget = QStringLiteral("glowmesh://navigate/more?q=") + QString(200000, u'a');
+    const Case cases[] = {
+        // Longer than the environment takes in one variable.
+        {"long", longTarget, QString(), QString()},
+        {"too long", longTarget + QString(100000, u'a'), QStringLiteral("xy.halcyra.HomeScreen.Error.InvalidTarget"),
+         QStringLiteral("is longer than 262144 characters; it is not opened")},
+        {"control characters", QStringLiteral("glowmesh://x\u001b[2Jy"), QStringLiteral("xy.halcyra.HomeScreen.Error.InvalidTarget"),
+         QStringLiteral("homescreen: the target URL \"glowmesh://x\\x1b[2Jy\" holds a control character; it is not opened")},
+    };
+    QStringList opened;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QVariantMap before = host.state();
+        ASSERT_FALSE(before.isEmpty());
+        ASSERT_EQ(host.call("xy.halcyra.HomeScreen.Relaunch", "Relaunch", {QStringLiteral("test"), 0u, c.target}), c.error);
+        if (c.error.isEmpty())
+            opened = QStringList{c.target};
+        // Restarted: the new image has loaded its plug-in once more and answers with a fresh list
+        // of opened URLs.
+        const int starts = int(&c - cases) + 2;
+        const QStringList expected = c.error.isEmpty() ? opened : QStringList{};
+        ASSERT_TRUE(waitUntil([&] {
+            if (host.standardError().count(QStringLiteral("homescreen: plug-in loaded: libaurivane.so")) != starts)
+                return false;
+            const QVariantMap state = host.state();
+            return !state.isEmpty() && state.value(QStringLiteral("openedUrls")).toStringList() == expected;
+        }, std::chrono::seconds(30)))
+            << host.standardError().right(2000).toStdString();
+        EXPECT_EQ(host.state().value(QStringLiteral("pid")).toLongLong(), host.processId());
+        if (!c.logged.isEmpty()) {
+            EXPECT_TRUE(host.standardError().contains(c.logged)) << host.standardError().right(2000).toStdString();
+        }
+    }
+    EXPECT_FALSE(host.standardError().contains(QStringLiteral("relaunch failed")));
 }
 
 // The settings application stops the CarPlay screen by its program path when it restarts the home

@@ -78,7 +78,7 @@ void HomeScreenServices::fail(const QString& name, const QString& message)
 void HomeScreenServices::openTargetUrl(const QString& url)
 {
     m_openedUrls << url;
-    std::fprintf(stderr, "homescreen: opening %s\n", qPrintable(url));
+    std::fprintf(stderr, "homescreen: opening %s\n", qPrintable(Relauncher::escapedForLog(url)));
     if (m_parts.openUrlsOnDesktop)
         QDesktopServices::openUrl(QUrl(url));
 }
@@ -87,17 +87,16 @@ void HomeScreenServices::relaunch(const QString& reason, uint options, const QSt
 {
     Q_UNUSED(options);
     // The caller ends itself once this returns and relies on the restart, so a bad target costs
-    // only the target: it is dropped, never opened, and the home screen restarts all the same.
+    // only the target: it is dropped, never opened, and answered with an error, and the home
+    // screen restarts all the same.
     QString target = targetUrl;
-    if (!target.isEmpty()) {
-        const QUrl url(target, QUrl::StrictMode);
-        if (!url.isValid() || url.scheme().isEmpty()) {
-            std::fprintf(stderr, "homescreen: the target URL \"%s\" is not an absolute URL; it is not opened\n",
-                         qPrintable(target));
-            target.clear();
-        }
+    if (const QString refusal = Relauncher::refusalOf(target); !refusal.isEmpty()) {
+        std::fprintf(stderr, "homescreen: the target URL \"%s\" %s; it is not opened\n",
+                     qPrintable(Relauncher::escapedForLog(target)), qPrintable(refusal));
+        fail(QStringLiteral("InvalidTarget"), QStringLiteral("The target URL %1; the home screen restarts without it.").arg(refusal));
+        target.clear();
     }
-    std::fprintf(stderr, "homescreen: relaunching (%s)\n", qPrintable(reason));
+    std::fprintf(stderr, "homescreen: relaunching (%s)\n", qPrintable(Relauncher::escapedForLog(reason)));
     // Answer first, then restart from the event loop: the caller's reply must leave before the
     // process image is replaced.
     QTimer::singleShot(0, this, [this, target] {

@@ -1,14 +1,37 @@
 #include "Relauncher.h"
 
+#include <QFile>
+#include <QUrl>
 #include <QtGlobal>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr const char* kTargetUrlVariable = "HOMESCREEN_RELAUNCH_TARGET_URL";
+constexpr const char* kTargetDescriptorVariable = "HOMESCREEN_RELAUNCH_TARGET_FD";
+// The name the kernel shows for the anonymous file; checked on taking, so that a descriptor number
+// inherited from elsewhere is never read as a target.
+constexpr const char* kTargetFileName = "homescreen-relaunch-target";
+constexpr qsizetype kLogLength = 300;
+
+int handedOverDescriptor()
+{
+    bool ok = false;
+    const int fd = qEnvironmentVariableIntValue(kTargetDescriptorVariable, &ok);
+    if (!ok || fd < 0)
+        return -1;
+    char link[256] = {};
+    const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t length = ::readlink(proc.constData(), link, sizeof link - 1);
+    if (length <= 0 || !QByteArray(link, length).startsWith(QByteArray("/memfd:") + kTargetFileName))
+        return -1;
+    return fd;
+}
 
 } // namespace
 
@@ -19,10 +42,8 @@ Relauncher::Relauncher(int argc, char** argv)
 
 QString Relauncher::relaunch(const QString& targetUrl) const
 {
-    if (targetUrl.isEmpty())
-        qunsetenv(kTargetUrlVariable);
-    else
-        qputenv(kTargetUrlVariable, targetUrl.toUtf8());
+    if (!handOver(targetUrl))
+        return QStringLiteral("the target could not be handed over: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
     std::vector<char*> argv;
     for (const std::string& argument : m_arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -30,13 +51,114 @@ QString Relauncher::relaunch(const QString& targetUrl) const
     // The running image, not argv[0]: a relative or PATH-found argv[0] may name another file by now.
     execv("/proc/self/exe", argv.data());
     const int error = errno;
-    qunsetenv(kTargetUrlVariable);
+    withdraw();
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool Relauncher::handOver(const QString& targetUrl)
+{
+    withdraw();
+    if (targetUrl.isEmpty())
+        return true;
+    // Not closed on exec: the new image reads it.
+    const int fd = ::memfd_create(kTargetFileName, 0);
+    if (fd < 0)
+        return false;
+    const QByteArray utf8 = targetUrl.toUtf8();
+    qsizetype written = 0;
+    while (written < utf8.size()) {
+        const ssize_t count = ::write(fd, utf8.constData() + written, std::size_t(utf8.size() - written));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return false;
+        }
+        written += count;
+    }
+    qputenv(kTargetDescriptorVariable, QByteArray::number(fd));
+    return true;
+}
+
+void Relauncher::withdraw()
+{
+    const int fd = handedOverDescriptor();
+    if (fd >= 0)
+        ::close(fd);
+    qunsetenv(kTargetDescriptorVariable);
 }
 
 QString Relauncher::takeTargetUrl()
 {
-    const QString url = qEnvironmentVariable(kTargetUrlVariable);
-    qunsetenv(kTargetUrlVariable);
-    return url;
+    const int fd = handedOverDescriptor();
+    qunsetenv(kTargetDescriptorVariable);
+    if (fd < 0)
+        return {};
+    QByteArray utf8;
+    struct stat info{};
+    // A target over the limit was refused before it was written; more than its UTF-8 size is not read.
+    const qint64 limit = kMaxTargetLength * 3;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= limit) {
+        utf8.resize(qsizetype(info.st_size));
+        qsizetype filled = 0;
+        while (filled < utf8.size()) {
+            const ssize_t count = ::pread(fd, utf8.data() + filled, std::size_t(utf8.size() - filled), filled);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0)
+                break;
+            filled += count;
+        }
+        utf8.truncate(filled);
+    }
+    ::close(fd);
+    const QString target = QString::fromUtf8(utf8);
+    // Checked again: the new image trusts nothing it did not check itself.
+    return refusalOf(target).isEmpty() ? target : QString();
+}
+
+QString Relauncher::refusalOf(const QString& targetUrl)
+{
+    if (targetUrl.size() > kMaxTargetLength)
+        return QStringLiteral("is longer than %1 characters").arg(kMaxTargetLength);
+    for (QChar c : targetUrl) {
+        if (c.category() == QChar::Other_Control)
+            return QStringLiteral("holds a control character");
+    }
+    if (targetUrl.isEmpty())
+        return {};
+    const QUrl url(targetUrl, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty())
+        return QStringLiteral("is not an absolute URL");
+    return {};
+}
+
+QString Relauncher::escapedForLog(const QString& text)
+{
+    qsizetype shown = qMin(text.size(), kLogLength);
+    if (shown < text.size() && shown > 0 && text[shown - 1].isHighSurrogate() && text[shown].isLowSurrogate())
+        --shown; // a pair is not cut in two
+    QString out;
+    out.reserve(shown + 32);
+    for (qsizetype i = 0; i < shown; ++i) {
+        const QChar c = text[i];
+        const bool paired = (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            || (c.isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate());
+        // Format characters too: a right-to-left override turns the rest of a log line around.
+        const bool hidden = c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
+        if (c == u'\\' || c == u'"') {
+            out += u'\\';
+            out += c;
+        } else if (hidden || (c.isSurrogate() && !paired)) {
+            out += c.unicode() < 0x100 ? QStringLiteral("\\x%1").arg(uint(c.unicode()), 2, 16, QChar(u'0'))
+                                       : QStringLiteral("\\u%1").arg(uint(c.unicode()), 4, 16, QChar(u'0'));
+        } else {
+            out += c;
+        }
+    }
+    if (shown < text.size())
+        out += QStringLiteral("... (%1 characters in all)").arg(text.size());
+    return out;
 }

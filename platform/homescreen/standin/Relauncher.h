@@ -6,17 +6,36 @@
 #include <vector>
 
 // Restarts the stand-in in place: the same executable with the same arguments, the same process
-// id. The target URL travels in the environment and is taken once by the new process.
+// id. The target URL travels in an anonymous file that the new process inherits (the environment
+// only names its descriptor), so its length meets no limit of the environment, and it is taken
+// once by the new process.
 class Relauncher {
 public:
+    // The longest target a relaunch takes, in UTF-16 code units.
+    static constexpr qsizetype kMaxTargetLength = 256 * 1024;
+
     // Keeps the arguments exactly as the process received them, before Qt takes its own.
     explicit Relauncher(int argc, char** argv);
 
-    // Re-executes; returns only when that failed, with the reason.
+    // Re-executes; returns only when that failed, with the reason. The target must have passed
+    // refusalOf.
     QString relaunch(const QString& targetUrl) const;
 
-    // The URL a relaunch asked to open, removed from the environment so that it opens once.
+    // Leaves the target for the process image that the next exec starts (and takeTargetUrl
+    // reads); an empty target leaves nothing. Returns false, with nothing left, when that failed.
+    static bool handOver(const QString& targetUrl);
+    // Drops what handOver left, after a failed exec.
+    static void withdraw();
+    // The URL a relaunch asked to open, once: what handOver left for this process image.
     static QString takeTargetUrl();
+
+    // Why a relaunch target is refused, as a phrase that follows "the target URL": empty when it
+    // is taken. Refused are targets over kMaxTargetLength, with control characters (NUL among
+    // them), or that are not an absolute URL.
+    static QString refusalOf(const QString& targetUrl);
+    // The text as it may go into a log line: control characters, backslashes and quotes escaped,
+    // and cut after a few hundred characters with the full length said.
+    static QString escapedForLog(const QString& text);
 
 private:
     std::vector<std::string> m_arguments;

@@ -11,9 +11,17 @@ class StaticWallpaperStore : public QObject {
 public:
     explicit StaticWallpaperStore(QObject* parent = nullptr);
 
+    // The largest width and height of a wallpaper image.
+    static constexpr int kMaxSide = 8192;
+
     // appearance is "light" or "dark". Returns an empty string on success, else why the images
     // were refused; a refused call changes nothing.
     QString setImage(const QString& appearance, const QByteArray& png);
+    // The image a PNG file holds, or why it is refused (an empty string on success): it must start
+    // with the PNG signature and header, be at most kMaxSide pixels on each side, and decode as
+    // PNG to the size its header gives. Raises Qt's process-wide image allocation limit for the
+    // read, so no other thread may read images meanwhile.
+    static QString decodeWallpaper(const QByteArray& png, QImage* image);
     // The image of an appearance; null when none was set.
     QImage image(const QString& appearance) const;
 

@@ -47,8 +47,11 @@ public:
     // and a "colors" array of strings. Colour texts of neither form are dropped.
     static std::optional<VivraPresetUserDefined> decode(const QByteArray& data);
 
-    // Writes the file, replacing an existing one as a whole. Throws PresetFileError, also when the
-    // id is not a plain file name (see isPlainPresetId). Posts nothing. Main thread only.
+    // Writes the file, replacing the folder entry of that name as a whole (a link there is
+    // replaced, not written through). Throws PresetFileError, also when the id is not a plain file
+    // name (see isPlainPresetId) and when the id or title holds what a preset file cannot keep
+    // exactly (NUL, a control character other than tab and line feed, a lone surrogate, U+FFFE or
+    // U+FFFF). Posts nothing. Main thread only.
     void saveUserPreset() const;
 
     // An id that can name a file inside the presets folder and nothing else: not empty, not "."
@@ -77,7 +80,9 @@ QUrl presetsDirectoryURL();
 // lower case, white space as '-'>", and the file is left out when that is taken too. The list is
 // sorted by title the same way, keeping that order for identical titles. Hidden files, other
 // extensions, unreadable or malformed files and ids that are not plain file names are left out.
-// Reports nothing. Main thread only.
+// Only regular files are read, and links to them only when the link ends inside the presets
+// folder; a file over 1 MiB is left out with a warning. Nothing in the folder blocks the load.
+// Reports nothing else. Main thread only.
 void loadUserPresets();
 
 // Removes the file of every loaded preset whose title is in titles, in list order; the first
@@ -85,6 +90,8 @@ void loadUserPresets();
 // is removed through the file it was loaded from, not "<id>.plist": an id changed on load may name
 // another preset's file. Main thread only.
 void deleteUserPresets(const QSet<QString>& titles);
+
+// Removing takes away the folder entry only: a link is removed, not the file it points to.
 
 // Removes "<name>.plist"; when a loaded preset with this id came from a file of another name,
 // that file instead, so that an id changed on load never removes another preset's file. Throws PresetFileError, also for a name that is not a plain file name. Main thread

@@ -8,7 +8,9 @@ inline constexpr const char* kServiceName = "xy.halcyra.HomeScreen";
 inline constexpr const char* kObjectPath = "/xy/halcyra/HomeScreen";
 
 // Relaunch(s reason, u options, s targetUrl): restarts the home screen, then opens targetUrl
-// (empty: none; a target that is not an absolute URL is dropped). Returns nothing.
+// (empty: none). A target longer than 262144 characters, with a control character or that is not
+// an absolute URL is dropped and answered with the error "xy.halcyra.HomeScreen.Error.InvalidTarget";
+// the home screen restarts all the same. Returns nothing.
 inline constexpr const char* kRelaunchInterface = "xy.halcyra.HomeScreen.Relaunch";
 inline constexpr const char* kRelaunchMethod = "Relaunch";
 
