@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -18,10 +17,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include "support/BenchSupport.h"
+
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -83,13 +83,8 @@ QStringList screenArguments(Screen screen)
 void runStandIn(benchmark::State& state, Screen screen, const char* pauseCause)
 {
     QTemporaryDir sandbox;
-    for (const char* sub : {"home", "config", "data", "cache"})
-        QDir(sandbox.path()).mkpath(QString::fromLatin1(sub));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), sandbox.path() + QStringLiteral("/home"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), sandbox.path() + QStringLiteral("/config"));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), sandbox.path() + QStringLiteral("/data"));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), sandbox.path() + QStringLiteral("/cache"));
+    bench::usePrivateFolders(sandbox.path(), environment);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     const QString statsPath = sandbox.path() + QStringLiteral("/kernel-stats");
     environment.insert(QStringLiteral("GLOWMESH_KERNEL_STATS"), statsPath);
@@ -169,15 +164,7 @@ const bool kRegistered = [] {
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") && !qEnvironmentVariableIsSet("HOMESCREEN_BENCH_UNDER_BUS")) {
-        setenv("HOMESCREEN_BENCH_UNDER_BUS", "1", 1);
-        std::vector<char*> args{const_cast<char*>("dbus-run-session"), const_cast<char*>("--")};
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execvp("dbus-run-session", args.data());
-        return 1;
-    }
+    bench::runUnderPrivateBusIfNone(argc, argv);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

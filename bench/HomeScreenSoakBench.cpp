@@ -23,9 +23,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "support/BenchSupport.h"
+
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <unistd.h>
 
@@ -144,24 +145,11 @@ BENCHMARK(BM_HomeScreenSoak)->Iterations(1)->UseManualTime()->Unit(benchmark::kS
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") && !qEnvironmentVariableIsSet("HOMESCREEN_SOAK_UNDER_BUS")) {
-        setenv("HOMESCREEN_SOAK_UNDER_BUS", "1", 1);
-        std::vector<char*> args{const_cast<char*>("dbus-run-session"), const_cast<char*>("--")};
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execvp("dbus-run-session", args.data());
-        return 1;
-    }
+    bench::runUnderPrivateBusIfNone(argc, argv);
     // The soak and the stand-in share a private HOME and XDG folders: the preferences and preset
     // files they exchange are never the user's.
     QTemporaryDir sandbox;
-    for (const char* sub : {"home", "config", "data", "cache"})
-        QDir(sandbox.path()).mkpath(QString::fromLatin1(sub));
-    qputenv("HOME", (sandbox.path() + QStringLiteral("/home")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", (sandbox.path() + QStringLiteral("/config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (sandbox.path() + QStringLiteral("/data")).toUtf8());
-    qputenv("XDG_CACHE_HOME", (sandbox.path() + QStringLiteral("/cache")).toUtf8());
+    bench::usePrivateFolders(sandbox.path());
     qputenv("VIVRA_TEST_SANDBOX", sandbox.path().toUtf8());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);

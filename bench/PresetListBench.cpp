@@ -16,6 +16,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "support/BenchSupport.h"
+#include "support/UserPresets.h"
+
 #include <memory>
 
 namespace {
@@ -30,16 +33,8 @@ void preparePresets()
     if (prepared)
         return;
     prepared = true;
-    qputenv("VIVRA_JBROOT_PREFIX", (root.path() + "/jb").toUtf8());
-    qputenv("XDG_DATA_HOME", (root.path() + "/data").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (root.path() + "/config").toUtf8());
-    for (int i = 0; i < kPresetCount; ++i) {
-        std::vector<platform::PlatformColor> colors;
-        for (int c = 0; c < 6; ++c)
-            colors.push_back({(i % 7) / 7.0, c / 6.0, 0.5, 1.0});
-        VivraPresetUserDefined(QStringLiteral("preset-%1").arg(i), QStringLiteral("Preset %1").arg(kPresetCount - i), colors)
-            .saveUserPreset();
-    }
+    bench::usePrivateFolders(root.path());
+    bench::writeUserPresets(kPresetCount);
     PresetManager::shared().reloadPresets();
 }
 

@@ -7,6 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "support/BenchSupport.h"
+#include "support/UserPresets.h"
+
 namespace {
 
 // A private presets folder with count files, made once per process.
@@ -17,16 +20,8 @@ void preparePresets(int count)
     if (prepared)
         return;
     prepared = true;
-    qputenv("VIVRA_JBROOT_PREFIX", (root.path() + "/jb").toUtf8());
-    qputenv("XDG_DATA_HOME", (root.path() + "/data").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (root.path() + "/config").toUtf8());
-    for (int i = 0; i < count; ++i) {
-        std::vector<platform::PlatformColor> colors;
-        for (int c = 0; c < 6; ++c)
-            colors.push_back({(i % 7) / 7.0, c / 6.0, 0.5, 1.0});
-        VivraPresetUserDefined(QStringLiteral("preset-%1").arg(i), QStringLiteral("Preset %1").arg(count - i), colors)
-            .saveUserPreset();
-    }
+    bench::usePrivateFolders(root.path());
+    bench::writeUserPresets(count);
 }
 
 void BM_LoadUserPresets(benchmark::State& state)

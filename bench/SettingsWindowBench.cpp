@@ -11,7 +11,6 @@
 #include "Glowmesh/VivraView.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
@@ -19,12 +18,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include "support/BenchSupport.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <sys/resource.h>
-#include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -110,23 +109,10 @@ BENCHMARK(BM_SettingsWindowFirstFrame)->Iterations(10)->UseManualTime()->Unit(be
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") && !qEnvironmentVariableIsSet("SETTINGS_BENCH_UNDER_BUS")) {
-        setenv("SETTINGS_BENCH_UNDER_BUS", "1", 1);
-        std::vector<char*> args{const_cast<char*>("dbus-run-session"), const_cast<char*>("--")};
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execvp("dbus-run-session", args.data());
-        return 1;
-    }
+    bench::runUnderPrivateBusIfNone(argc, argv);
     // Default preferences in a folder of its own; nothing of the user's is read or written.
     QTemporaryDir sandbox;
-    for (const char* sub : {"home", "config", "data", "cache"})
-        QDir(sandbox.path()).mkpath(QString::fromLatin1(sub));
-    setenv("HOME", qPrintable(sandbox.path() + QStringLiteral("/home")), 1);
-    setenv("XDG_CONFIG_HOME", qPrintable(sandbox.path() + QStringLiteral("/config")), 1);
-    setenv("XDG_DATA_HOME", qPrintable(sandbox.path() + QStringLiteral("/data")), 1);
-    setenv("XDG_CACHE_HOME", qPrintable(sandbox.path() + QStringLiteral("/cache")), 1);
+    bench::usePrivateFolders(sandbox.path());
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     WindowStyle::shared().setColorScheme(ViewModel::ColorScheme::light);

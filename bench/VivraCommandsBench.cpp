@@ -1,6 +1,5 @@
 // The two command-line actions of `vivra`, each run as its own process from start-up to exit, so
 // the figure is what a script or a shortcut waits for. The 4K images are made once per process.
-#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -9,6 +8,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include "support/BenchSupport.h"
 
 namespace {
 
@@ -25,13 +26,7 @@ Sandbox& sandbox()
     static Sandbox* made = [] {
         auto* s = new Sandbox;
         const QString root = s->root.path();
-        for (const char* sub : {"home", "config", "data", "cache"})
-            QDir(root).mkpath(sub);
-        qputenv("HOME", (root + "/home").toUtf8());
-        qputenv("XDG_CONFIG_HOME", (root + "/config").toUtf8());
-        qputenv("XDG_DATA_HOME", (root + "/data").toUtf8());
-        qputenv("XDG_CACHE_HOME", (root + "/cache").toUtf8());
-        qputenv("VIVRA_JBROOT_PREFIX", (root + "/jb").toUtf8());
+        bench::usePrivateFolders(root);
 
         QImage image(3840, 2160, QImage::Format_RGB32);
         QPainter painter(&image);
