@@ -1,6 +1,7 @@
 #include "VivraAppUi/MorePanelView.h"
 
 #include "Divider_p.h"
+#include "PageScroll_p.h"
 
 #include "VivraAppUi/Checkbox.h"
 #include "VivraAppUi/PanelMetrics.h"
@@ -111,17 +112,7 @@ MorePanelView::~MorePanelView() = default;
 
 void MorePanelView::build()
 {
-    setMinimumHeight(int(panelHeight));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setAutoFillBackground(false);
-    outer->addWidget(m_scroll);
+    m_scroll = makePageScroll(this, Qt::ScrollBarAlwaysOff);
 
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
@@ -195,9 +186,7 @@ void MorePanelView::build()
     }
     m_column->addSpacing(int(kBottomPadding));
     m_column->addStretch(1);
-    m_scroll->setWidget(content);
-    // The page lies on the panel's material; setWidget would paint it over.
-    content->setAutoFillBackground(false);
+    setPageContent(m_scroll, content);
 
     // Keyboard order follows the page from top to bottom.
     QWidget* previous = m_displayMode->slider();

@@ -1,5 +1,6 @@
 #include "VivraAppUi/PresetPanelView.h"
 
+#include "PageScroll_p.h"
 #include "PresetRow_p.h"
 #include "RenamePresetDialog_p.h"
 
@@ -77,17 +78,7 @@ PresetPanelView::~PresetPanelView()
 
 void PresetPanelView::build()
 {
-    setMinimumHeight(int(panelHeight));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_scroll->setAutoFillBackground(false);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(m_scroll);
+    m_scroll = makePageScroll(this, Qt::ScrollBarAsNeeded);
 
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
@@ -132,9 +123,7 @@ void PresetPanelView::build()
     }
     m_column->addWidget(builtInSection);
     m_column->addStretch(1);
-    m_scroll->setWidget(content);
-    // The list lies on the panel's material; setWidget would paint it over.
-    content->setAutoFillBackground(false);
+    setPageContent(m_scroll, content);
     rebuildUserRows();
 }
 
