@@ -51,10 +51,10 @@ constexpr std::uint32_t tag(const char (&name)[5])
         | std::uint32_t(std::uint8_t(name[2])) << 8 | std::uint8_t(name[3]);
 }
 
-// 16-bit samples become 8-bit as Qt's conversions round them.
+// 16-bit samples become 8-bit as Qt's conversions round them: v / 257 to the nearest.
 std::uint8_t eightBit(std::uint16_t v)
 {
-    return std::uint8_t((v - (v >> 8) + 0x80) >> 8);
+    return std::uint8_t((std::uint32_t(v) * 255 + 32895) >> 16);
 }
 
 struct Header {
@@ -233,8 +233,12 @@ public:
                     sample = lowDepthSample(in, x, depth);
                     grey = std::uint8_t(sample * (255 / ((1 << depth) - 1)));
                 }
-                const bool clear = m_transparency.present && sample == m_transparency.samples[0];
-                put(out + 4 * x, grey, grey, grey, clear ? 0 : 255);
+                // As Qt gives it: the transparent grey cleared whole below 16 bits, its value kept at
+                // 16 (and the transparent RGB colour keeps its value).
+                if (m_transparency.present && sample == m_transparency.samples[0])
+                    put(out + 4 * x, depth == 16 ? grey : 0, depth == 16 ? grey : 0, depth == 16 ? grey : 0, 0);
+                else
+                    put(out + 4 * x, grey, grey, grey, 255);
             }
             return true;
         case 2:
