@@ -42,11 +42,12 @@ QImage areaAveraged(const QImage& input, QSize size)
         }
     }
     ThumbnailAccumulator accumulator(source.size(), size);
+    ThumbnailAccumulator::Band whole = accumulator.band(0, size.height());
     std::vector<std::uint8_t> rgba(std::size_t(source.width()) * 4);
     for (int sy = 0; sy < source.height(); ++sy) {
         const uchar* line = source.constScanLine(sy);
         if (source.format() == QImage::Format_RGBA8888) {
-            accumulator.addRow(sy, line);
+            whole.addRow(sy, line);
             continue;
         }
         for (int x = 0; x < source.width(); ++x) {
@@ -60,7 +61,7 @@ QImage areaAveraged(const QImage& input, QSize size)
                 std::copy_n(&palette[std::size_t(4 * line[x])], 4, out);
             }
         }
-        accumulator.addRow(sy, rgba.data());
+        whole.addRow(sy, rgba.data());
     }
     return accumulator.result(input.colorSpace());
 }

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QColorSpace>
 #include <QImageReader>
+#include <QThreadPool>
 
 #include <libdeflate.h>
 
@@ -14,9 +15,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <latch>
 #include <memory>
 #include <new>
 #include <vector>
@@ -28,6 +32,8 @@ constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '
 // Deflate never expands data by more than about 1032 to 1; a header promising more pixels than
 // the compressed data can hold is not worth allocating for.
 constexpr std::uint64_t kMaxInflateRatio = 1032;
+// From this many pixels on, the rows are averaged into the thumbnail on several threads.
+constexpr qint64 kParallelPixels = 256 * 1024;
 
 std::uint32_t bigEndian32(const std::uint8_t* p)
 {
@@ -345,6 +351,29 @@ std::optional<QColorSpace> colorSpaceOf(const Header& header, const QByteArray& 
     return image.colorSpace();
 }
 
+// Runs work(0) ... work(count - 1): on the pool threads that are free right now and here. Never
+// waits for a pool thread to become free, so it is safe to call from a pool thread.
+void inBands(int count, const std::function<void(int)>& work)
+{
+    std::atomic<int> next = 0;
+    const auto take = [&] {
+        for (int index; (index = next.fetch_add(1)) < count;)
+            work(index);
+    };
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int helpers = std::min(count, std::max(1, pool->maxThreadCount())) - 1;
+    std::latch finished(std::max(helpers, 0));
+    for (int i = 0; i < helpers; ++i) {
+        if (!pool->tryStart([&] {
+                take();
+                finished.count_down();
+            }))
+            finished.count_down();
+    }
+    take();
+    finished.wait();
+}
+
 struct DeflateDecompressor {
     void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
 };
@@ -485,32 +514,45 @@ std::optional<ImageInput::Result> PngReader::read(const QByteArray& bytes, const
         || consumed != compressedSize || produced != rawSize)
         return std::nullopt;
 
-    const QSize stored(int(header.width), int(header.height));
-    const QSize target = ImageInput::fittedSize(stored, maxSize);
-    const bool reduced = target != stored;
-    std::optional<ThumbnailAccumulator> accumulator;
-    QImage whole;
-    if (reduced)
-        accumulator.emplace(stored, target);
-    else
-        whole = QImage(stored, QImage::Format_RGBA8888);
-    if (!reduced && whole.isNull())
-        return std::nullopt;
-
-    const RowConverter converter(header, palette, paletteSize, transparency);
     const std::vector<std::uint8_t> zeros(rowBytes, 0);
-    std::vector<std::uint8_t> rgba(reduced ? std::size_t(header.width) * 4 : 0);
     const std::uint8_t* previous = zeros.data();
     for (std::uint32_t y = 0; y < header.height; ++y) {
         std::uint8_t* row = raw.get() + std::size_t(y) * (rowBytes + 1);
         if (!unfilter(row[0], row + 1, previous, rowBytes, header.filterStep()))
             return std::nullopt;
-        std::uint8_t* out = reduced ? rgba.data() : whole.scanLine(int(y));
-        if (!converter.convert(row + 1, out))
-            return std::nullopt;
-        if (reduced)
-            accumulator->addRow(int(y), out);
         previous = row + 1;
+    }
+    const auto rowAt = [&](int y) { return raw.get() + std::size_t(y) * (rowBytes + 1) + 1; };
+
+    const QSize stored(int(header.width), int(header.height));
+    const QSize target = ImageInput::fittedSize(stored, maxSize);
+    const RowConverter converter(header, palette, paletteSize, transparency);
+    std::optional<ThumbnailAccumulator> accumulator;
+    QImage whole;
+    if (target != stored) {
+        accumulator.emplace(stored, target);
+        std::atomic<bool> inPalette = true;
+        const int bands = qint64(header.width) * header.height < kParallelPixels ? 1 : std::clamp(target.height() / 8, 1, 16);
+        inBands(bands, [&](int index) {
+            ThumbnailAccumulator::Band band
+                = accumulator->band(target.height() * index / bands, target.height() * (index + 1) / bands);
+            std::vector<std::uint8_t> rgba(std::size_t(header.width) * 4);
+            for (int y = band.firstSourceRow(); y < band.endSourceRow(); ++y) {
+                if (!converter.convert(rowAt(y), rgba.data()))
+                    inPalette = false;
+                band.addRow(y, rgba.data());
+            }
+        });
+        if (!inPalette)
+            return std::nullopt;
+    } else {
+        whole = QImage(stored, QImage::Format_RGBA8888);
+        if (whole.isNull())
+            return std::nullopt;
+        for (int y = 0; y < stored.height(); ++y) {
+            if (!converter.convert(rowAt(y), whole.scanLine(y)))
+                return std::nullopt;
+        }
     }
 
     QColorSpace colorSpace;
@@ -520,7 +562,7 @@ std::optional<ImageInput::Result> PngReader::read(const QByteArray& bytes, const
             return std::nullopt;
         colorSpace = *probed;
     }
-    if (!reduced) {
+    if (!accumulator) {
         whole.setColorSpace(colorSpace);
         return ImageInput::Result{whole, ImageInput::Error::none, {}};
     }

@@ -29,36 +29,47 @@ std::vector<std::vector<ThumbnailAccumulator::Contribution>> ThumbnailAccumulato
 
 ThumbnailAccumulator::ThumbnailAccumulator(QSize sourceSize, QSize targetSize)
     : m_target(targetSize)
+    , m_rows(coverage(sourceSize.height(), targetSize.height()))
     , m_rowsOfSource(std::size_t(sourceSize.height()))
-    , m_across(std::size_t(targetSize.width()) * 4)
     , m_sums(std::size_t(targetSize.width()) * targetSize.height() * 4, 0.0f)
 {
     for (const auto& column : coverage(sourceSize.width(), targetSize.width())) {
         m_columns.insert(m_columns.end(), column.begin(), column.end());
         m_columnEnd.push_back(m_columns.size());
     }
-    const auto rows = coverage(sourceSize.height(), targetSize.height());
     for (int y = 0; y < targetSize.height(); ++y) {
-        for (const Contribution& c : rows[std::size_t(y)])
+        for (const Contribution& c : m_rows[std::size_t(y)])
             m_rowsOfSource[std::size_t(c.index)].push_back({y, c.weight});
     }
 }
 
-void ThumbnailAccumulator::addRow(int sourceY, const std::uint8_t* rgba)
+ThumbnailAccumulator::Band::Band(ThumbnailAccumulator& owner, int firstTarget, int lastTarget)
+    : m_owner(owner)
+    , m_firstTarget(firstTarget)
+    , m_lastTarget(lastTarget)
+    , m_firstSource(owner.m_rows[std::size_t(firstTarget)].front().index)
+    , m_endSource(owner.m_rows[std::size_t(lastTarget - 1)].back().index + 1)
+    , m_across(std::size_t(owner.m_target.width()) * 4)
 {
-    const auto& targets = m_rowsOfSource[std::size_t(sourceY)];
+}
+
+void ThumbnailAccumulator::Band::addRow(int sourceY, const std::uint8_t* rgba)
+{
+    const auto& targets = m_owner.m_rowsOfSource[std::size_t(sourceY)];
     if (targets.empty())
         return;
+    const int width = m_owner.m_target.width();
+    const Contribution* columns = m_owner.m_columns.data();
     // Premultiplied sums: the row reduced across, then added into its destination rows. Each
     // channel is r += (weight * alpha) * value in this order, whether four at a time or one by one.
     std::size_t c = 0;
-    for (int x = 0; x < m_target.width(); ++x) {
-        const std::size_t end = m_columnEnd[std::size_t(x)];
+    for (int x = 0; x < width; ++x) {
+        const std::size_t end = m_owner.m_columnEnd[std::size_t(x)];
 #if defined(__SSE2__)
         __m128 sum = _mm_setzero_ps();
         const __m128i zero = _mm_setzero_si128();
         for (; c < end; ++c) {
-            const Contribution& k = m_columns[c];
+            const Contribution& k = columns[c];
             std::uint32_t pixel;
             std::memcpy(&pixel, rgba + 4 * std::size_t(k.index), 4);
             const float w = k.weight * float(pixel >> 24 & 0xff);
@@ -71,7 +82,7 @@ void ThumbnailAccumulator::addRow(int sourceY, const std::uint8_t* rgba)
 #else
         float r = 0, g = 0, b = 0, a = 0;
         for (; c < end; ++c) {
-            const Contribution& k = m_columns[c];
+            const Contribution& k = columns[c];
             const std::uint8_t* p = rgba + 4 * std::size_t(k.index);
             const float w = k.weight * p[3];
             r += w * p[0];
@@ -87,7 +98,9 @@ void ThumbnailAccumulator::addRow(int sourceY, const std::uint8_t* rgba)
 #endif
     }
     for (const Contribution& t : targets) {
-        float* row = &m_sums[std::size_t(t.index) * m_target.width() * 4];
+        if (t.index < m_firstTarget || t.index >= m_lastTarget)
+            continue;
+        float* row = &m_owner.m_sums[std::size_t(t.index) * width * 4];
         for (std::size_t i = 0; i < m_across.size(); ++i)
             row[i] += t.weight * m_across[i];
     }
@@ -97,7 +110,16 @@ QImage ThumbnailAccumulator::result(const QColorSpace& colorSpace) const
 {
     QImage out(m_target, QImage::Format_RGBA8888);
     out.setColorSpace(colorSpace);
-    const auto byte = [](float v) { return uchar(std::clamp(std::lround(v), 0L, 255L)); };
+    // std::lround, clamped to a byte, without the call: the integer part of a float and the rest
+    // are exact, and the values are never negative.
+    const auto byte = [](float v) {
+        if (!(v > 0))
+            return uchar(0);
+        if (v >= 255)
+            return uchar(255);
+        const int whole = int(v);
+        return uchar(whole + (v - float(whole) >= 0.5f ? 1 : 0));
+    };
     for (int y = 0; y < m_target.height(); ++y) {
         uchar* line = out.scanLine(y);
         const float* row = &m_sums[std::size_t(y) * m_target.width() * 4];
