@@ -217,8 +217,9 @@ ImageInput::Result fastRead(const QByteArray& png, QSize maxSize = ImageInput::k
 TEST(PngReader, GivesTheSameImageAsTheGeneralReaderForEveryKind)
 {
     std::mt19937 random(7);
-    // Whole (1 x 1, odd sizes) and reduced (wider than tall, taller than wide).
-    const QSize sizes[] = {{1, 1}, {37, 53}, {403, 211}, {9, 517}};
+    // Whole (1 x 1, odd sizes) and reduced (wider than tall, taller than wide, and large enough to
+    // be averaged on several threads).
+    const QSize sizes[] = {{1, 1}, {37, 53}, {403, 211}, {9, 517}, {1100, 250}};
     for (const Kind& kind : kKinds) {
         for (const QSize size : sizes) {
             SCOPED_TRACE(std::string(kind.name) + " " + std::to_string(size.width()) + "x" + std::to_string(size.height()));
