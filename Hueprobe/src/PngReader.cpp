@@ -2,10 +2,12 @@
 
 #include "ThumbnailAccumulator_p.h"
 
+#include "platform/GlobalQueue.h"
+
 #include <QBuffer>
 #include <QColorSpace>
 #include <QImageReader>
-#include <QThreadPool>
+#include <QThread>
 
 #include <libdeflate.h>
 
@@ -16,12 +18,13 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <latch>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -351,27 +354,40 @@ std::optional<QColorSpace> colorSpaceOf(const Header& header, const QByteArray& 
     return image.colorSpace();
 }
 
-// Runs work(0) ... work(count - 1): on the pool threads that are free right now and here. Never
-// waits for a pool thread to become free, so it is safe to call from a pool thread.
+// Runs work(0) ... work(count - 1) here and on the global queue's threads, returning when all
+// are done. Only bands already taken are waited for: a helper that starts late finds nothing
+// left, so this never waits for a free pool thread and may run on one itself.
 void inBands(int count, const std::function<void(int)>& work)
 {
-    std::atomic<int> next = 0;
-    const auto take = [&] {
-        for (int index; (index = next.fetch_add(1)) < count;)
-            work(index);
+    struct Shared {
+        std::mutex mutex; // guards next and running
+        std::condition_variable idle;
+        int next = 0;
+        int running = 0;
     };
-    QThreadPool* pool = QThreadPool::globalInstance();
-    const int helpers = std::min(count, std::max(1, pool->maxThreadCount())) - 1;
-    std::latch finished(std::max(helpers, 0));
-    for (int i = 0; i < helpers; ++i) {
-        if (!pool->tryStart([&] {
-                take();
-                finished.count_down();
-            }))
-            finished.count_down();
-    }
-    take();
-    finished.wait();
+    const auto shared = std::make_shared<Shared>();
+    const auto take = [count](Shared& s, const std::function<void(int)>& band) {
+        for (;;) {
+            int index;
+            {
+                const std::lock_guard lock(s.mutex);
+                if (s.next >= count)
+                    return;
+                index = s.next++;
+                ++s.running;
+            }
+            band(index);
+            const std::lock_guard lock(s.mutex);
+            if (--s.running == 0)
+                s.idle.notify_all();
+        }
+    };
+    const int helpers = std::min(count, QThread::idealThreadCount()) - 1;
+    for (int i = 0; i < helpers; ++i)
+        platform::globalAsync([shared, take, &work] { take(*shared, work); });
+    take(*shared, work);
+    std::unique_lock lock(shared->mutex);
+    shared->idle.wait(lock, [&] { return shared->running == 0; });
 }
 
 struct DeflateDecompressor {
