@@ -1,5 +1,8 @@
 #include "Hueprobe/ImageInput.h"
 
+#include "PngReader_p.h"
+#include "ThumbnailAccumulator_p.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -9,38 +12,16 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace Hueprobe {
 namespace {
 
-struct Contribution {
-    int source;
-    float weight;
-};
-
-// For each destination index, the source indices it covers and how much of each, summing to 1.
-std::vector<std::vector<Contribution>> coverage(int sourceLength, int targetLength)
-{
-    std::vector<std::vector<Contribution>> out(static_cast<std::size_t>(targetLength));
-    const double step = double(sourceLength) / targetLength;
-    for (int i = 0; i < targetLength; ++i) {
-        const double from = i * step;
-        const double to = std::min(double(sourceLength), (i + 1) * step);
-        for (int s = int(from); s < sourceLength && s < to; ++s) {
-            const double part = std::min(to, s + 1.0) - std::max(from, double(s));
-            if (part > 0)
-                out[std::size_t(i)].push_back({s, float(part / step)});
-        }
-    }
-    return out;
-}
-
-// Area average of the source (each pixel weighted by its alpha) into size; single-threaded, so
-// the same bytes come out on every run. The decoders' usual formats are read as they are; others
-// are converted to 8-bit RGBA first.
+// Area average of a decoded image into size (see ThumbnailAccumulator). The decoders' usual
+// formats are read as they are; others are converted to 8-bit RGBA first.
 QImage areaAveraged(const QImage& input, QSize size)
 {
     QImage source = input;
@@ -49,8 +30,6 @@ QImage areaAveraged(const QImage& input, QSize size)
         && (source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32);
     if (!bgra && source.format() != QImage::Format_RGBA8888 && source.format() != QImage::Format_Indexed8)
         source = source.convertToFormat(QImage::Format_RGBA8888);
-    const int red = bgra ? 2 : 0;
-    const int blue = bgra ? 0 : 2;
     std::array<std::uint8_t, 4 * 256> palette{};
     if (source.format() == QImage::Format_Indexed8) {
         const QList<QRgb> table = source.colorTable();
@@ -62,61 +41,29 @@ QImage areaAveraged(const QImage& input, QSize size)
             palette[std::size_t(4 * i + 3)] = std::uint8_t(qAlpha(c));
         }
     }
-    const bool indexed = source.format() == QImage::Format_Indexed8;
-    const auto columns = coverage(source.width(), size.width());
-    const auto rows = coverage(source.height(), size.height());
-
-    // Premultiplied sums: one source row reduced across, then added into its destination rows.
-    std::vector<float> across(std::size_t(size.width()) * 4);
-    std::vector<float> sums(std::size_t(size.width()) * size.height() * 4, 0.0f);
-    std::vector<std::vector<Contribution>> rowsOfSource(std::size_t(source.height()));
-    for (int y = 0; y < size.height(); ++y) {
-        for (const Contribution& c : rows[std::size_t(y)])
-            rowsOfSource[std::size_t(c.source)].push_back({y, c.weight});
-    }
+    ThumbnailAccumulator accumulator(source.size(), size);
+    ThumbnailAccumulator::Band whole = accumulator.band(0, size.height());
+    std::vector<std::uint8_t> rgba(std::size_t(source.width()) * 4);
     for (int sy = 0; sy < source.height(); ++sy) {
-        if (rowsOfSource[std::size_t(sy)].empty())
-            continue;
         const uchar* line = source.constScanLine(sy);
-        for (int x = 0; x < size.width(); ++x) {
-            float r = 0, g = 0, b = 0, a = 0;
-            for (const Contribution& c : columns[std::size_t(x)]) {
-                const std::uint8_t* p = indexed ? &palette[std::size_t(4 * line[c.source])] : line + 4 * c.source;
-                const float w = c.weight * p[3];
-                r += w * p[indexed ? 0 : red];
-                g += w * p[1];
-                b += w * p[indexed ? 2 : blue];
-                a += w;
+        if (source.format() == QImage::Format_RGBA8888) {
+            whole.addRow(sy, line);
+            continue;
+        }
+        for (int x = 0; x < source.width(); ++x) {
+            std::uint8_t* out = &rgba[std::size_t(4 * x)];
+            if (bgra) {
+                out[0] = line[4 * x + 2];
+                out[1] = line[4 * x + 1];
+                out[2] = line[4 * x];
+                out[3] = line[4 * x + 3];
+            } else {
+                std::copy_n(&palette[std::size_t(4 * line[x])], 4, out);
             }
-            float* out = &across[std::size_t(4 * x)];
-            out[0] = r;
-            out[1] = g;
-            out[2] = b;
-            out[3] = a;
         }
-        for (const Contribution& c : rowsOfSource[std::size_t(sy)]) {
-            float* row = &sums[std::size_t(c.source) * size.width() * 4];
-            for (std::size_t i = 0; i < across.size(); ++i)
-                row[i] += c.weight * across[i];
-        }
+        whole.addRow(sy, rgba.data());
     }
-
-    QImage out(size, QImage::Format_RGBA8888);
-    out.setColorSpace(input.colorSpace());
-    for (int y = 0; y < size.height(); ++y) {
-        uchar* line = out.scanLine(y);
-        const float* row = &sums[std::size_t(y) * size.width() * 4];
-        for (int x = 0; x < size.width(); ++x) {
-            const float* p = row + 4 * x;
-            const float alpha = p[3];
-            const auto byte = [](float v) { return uchar(std::clamp(std::lround(v), 0L, 255L)); };
-            line[4 * x] = alpha > 0 ? byte(p[0] / alpha) : 0;
-            line[4 * x + 1] = alpha > 0 ? byte(p[1] / alpha) : 0;
-            line[4 * x + 2] = alpha > 0 ? byte(p[2] / alpha) : 0;
-            line[4 * x + 3] = byte(alpha);
-        }
-    }
-    return out;
+    return accumulator.result(input.colorSpace());
 }
 
 } // namespace
@@ -176,6 +123,13 @@ bool ImageInput::isCompleteJpeg(const QByteArray& bytes)
 }
 
 ImageInput::Result ImageInput::read(const QByteArray& bytes, const QString& displayName, QSize maxSize)
+{
+    if (std::optional<Result> png = PngReader::read(bytes, displayName, maxSize))
+        return *std::move(png);
+    return readWithImageReader(bytes, displayName, maxSize);
+}
+
+ImageInput::Result ImageInput::readWithImageReader(const QByteArray& bytes, const QString& displayName, QSize maxSize)
 {
     QBuffer buffer;
     buffer.setData(bytes);

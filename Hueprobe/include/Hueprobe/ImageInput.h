@@ -32,6 +32,9 @@ public:
     // maxSize keeps the full size.
     static Result read(const QString& path, QSize maxSize = kThumbnailSize);
     static Result read(const QByteArray& bytes, const QString& displayName, QSize maxSize = kThumbnailSize);
+    // The same through Qt's image readers alone, for every format; read() takes a faster way to
+    // the same image for PNG.
+    static Result readWithImageReader(const QByteArray& bytes, const QString& displayName, QSize maxSize = kThumbnailSize);
 
     // The size that fits within maxSize with the same aspect ratio, each side at least 1 pixel.
     static QSize fittedSize(QSize size, QSize maxSize);

@@ -1,0 +1,588 @@
+#include "PngReader_p.h"
+
+#include "ThumbnailAccumulator_p.h"
+
+#include "platform/GlobalQueue.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QImageReader>
+#include <QThread>
+
+#include <libdeflate.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace Hueprobe {
+namespace {
+
+constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+// Deflate never expands data by more than about 1032 to 1; a header promising more pixels than
+// the compressed data can hold is not worth allocating for.
+constexpr std::uint64_t kMaxInflateRatio = 1032;
+// From this many pixels on, the rows are averaged into the thumbnail on several threads.
+constexpr qint64 kParallelPixels = 256 * 1024;
+
+std::uint32_t bigEndian32(const std::uint8_t* p)
+{
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+std::uint16_t bigEndian16(const std::uint8_t* p)
+{
+    return std::uint16_t(p[0] << 8 | p[1]);
+}
+
+void putBigEndian32(QByteArray& out, std::uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.append(char(value >> shift));
+}
+
+constexpr std::uint32_t tag(const char (&name)[5])
+{
+    return std::uint32_t(std::uint8_t(name[0])) << 24 | std::uint32_t(std::uint8_t(name[1])) << 16
+        | std::uint32_t(std::uint8_t(name[2])) << 8 | std::uint8_t(name[3]);
+}
+
+// 16-bit samples become 8-bit as Qt's conversions round them: v / 257 to the nearest.
+std::uint8_t eightBit(std::uint16_t v)
+{
+    return std::uint8_t((std::uint32_t(v) * 255 + 32895) >> 16);
+}
+
+struct Header {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    int depth = 0;
+    int colorType = 0;
+    int interlace = 0;
+
+    int channels() const
+    {
+        switch (colorType) {
+        case 2: return 3;
+        case 4: return 2;
+        case 6: return 4;
+        default: return 1;
+        }
+    }
+    bool valid() const
+    {
+        const bool depthFits = [this] {
+            switch (colorType) {
+            case 0: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+            case 3: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+            case 2:
+            case 4:
+            case 6: return depth == 8 || depth == 16;
+            default: return false;
+            }
+        }();
+        return depthFits && width > 0 && height > 0 && width <= 0x7fffffffu && height <= 0x7fffffffu && interlace <= 1;
+    }
+    std::size_t rowBytes() const { return (std::size_t(width) * channels() * depth + 7) / 8; }
+    // The distance the filters look back: one whole pixel, at least a byte.
+    std::size_t filterStep() const { return std::max<std::size_t>(1, std::size_t(channels()) * depth / 8); }
+};
+
+// The transparent colour of a tRNS chunk in an image without an alpha channel, in its samples.
+struct Transparency {
+    bool present = false;
+    std::array<std::uint16_t, 3> samples{};
+};
+
+#if defined(__SSE2__)
+// The Paeth filter undone a whole pixel at a time, in 16-bit lanes.
+template <std::size_t Step>
+void paethPixels(std::uint8_t* row, const std::uint8_t* previous, std::size_t length)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const auto load = [zero](const std::uint8_t* p) {
+        std::uint32_t word = 0;
+        std::memcpy(&word, p, Step);
+        return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(word)), zero);
+    };
+    const auto absolute = [zero](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
+    const auto choose = [](__m128i mask, __m128i yes, __m128i no) {
+        return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+    };
+    __m128i a = zero;
+    __m128i c = zero;
+    for (std::size_t i = 0; i < length; i += Step) {
+        const __m128i b = load(previous + i);
+        const __m128i toB = _mm_sub_epi16(b, c);
+        const __m128i toA = _mm_sub_epi16(a, c);
+        const __m128i pa = absolute(toB);
+        const __m128i pb = absolute(toA);
+        const __m128i pc = absolute(_mm_add_epi16(toB, toA));
+        const __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
+        const __m128i predictor
+            = choose(_mm_cmpeq_epi16(pa, smallest), a, choose(_mm_cmpeq_epi16(pb, smallest), b, c));
+        const __m128i sum = _mm_add_epi8(_mm_packus_epi16(predictor, zero), _mm_packus_epi16(load(row + i), zero));
+        const std::uint32_t word = std::uint32_t(_mm_cvtsi128_si32(sum));
+        std::memcpy(row + i, &word, Step);
+        a = _mm_unpacklo_epi8(sum, zero);
+        c = b;
+    }
+}
+#endif
+
+// The filters undone for one row, with the pixel to the left (and the one above it) kept in
+// registers: Step bytes per pixel, length a multiple of it.
+template <std::size_t Step>
+bool unfilterRow(int type, std::uint8_t* row, const std::uint8_t* previous, std::size_t length)
+{
+    std::uint8_t left[Step] = {};
+    std::uint8_t upperLeft[Step] = {};
+    switch (type) {
+    case 0:
+        return true;
+    case 1:
+        for (std::size_t i = 0; i < length; i += Step) {
+#pragma GCC unroll 8
+            for (std::size_t k = 0; k < Step; ++k)
+                left[k] = row[i + k] = std::uint8_t(row[i + k] + left[k]);
+        }
+        return true;
+    case 2:
+        for (std::size_t i = 0; i < length; ++i)
+            row[i] = std::uint8_t(row[i] + previous[i]);
+        return true;
+    case 3:
+        for (std::size_t i = 0; i < length; i += Step) {
+#pragma GCC unroll 8
+            for (std::size_t k = 0; k < Step; ++k)
+                left[k] = row[i + k] = std::uint8_t(row[i + k] + ((left[k] + previous[i + k]) >> 1));
+        }
+        return true;
+    case 4:
+#if defined(__SSE2__)
+        if constexpr (Step == 3 || Step == 4) {
+            paethPixels<Step>(row, previous, length);
+            return true;
+        }
+#endif
+        for (std::size_t i = 0; i < length; i += Step) {
+#pragma GCC unroll 8
+            for (std::size_t k = 0; k < Step; ++k) {
+                const int a = left[k];
+                const int b = previous[i + k];
+                const int c = upperLeft[k];
+                const int pa = std::abs(b - c);
+                const int pb = std::abs(a - c);
+                const int pc = std::abs(a + b - 2 * c);
+                const int predictor = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+                left[k] = row[i + k] = std::uint8_t(row[i + k] + predictor);
+                upperLeft[k] = std::uint8_t(b);
+            }
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool unfilter(int type, std::uint8_t* row, const std::uint8_t* previous, std::size_t length, std::size_t step)
+{
+    switch (step) {
+    case 1: return unfilterRow<1>(type, row, previous, length);
+    case 2: return unfilterRow<2>(type, row, previous, length);
+    case 3: return unfilterRow<3>(type, row, previous, length);
+    case 4: return unfilterRow<4>(type, row, previous, length);
+    case 6: return unfilterRow<6>(type, row, previous, length);
+    default: return unfilterRow<8>(type, row, previous, length);
+    }
+}
+
+// One unfiltered row as 8-bit RGBA, the way Qt's PNG reading and conversion give it. False where
+// a palette index has no palette entry.
+class RowConverter {
+public:
+    RowConverter(const Header& header, const std::array<std::uint8_t, 4 * 256>& palette, int paletteSize,
+                 const Transparency& transparency)
+        : m_header(header)
+        , m_palette(palette)
+        , m_paletteSize(paletteSize)
+        , m_transparency(transparency)
+    {
+    }
+
+    bool convert(const std::uint8_t* in, std::uint8_t* out) const
+    {
+        const std::size_t width = m_header.width;
+        const int depth = m_header.depth;
+        switch (m_header.colorType) {
+        case 0:
+            for (std::size_t x = 0; x < width; ++x) {
+                std::uint16_t sample;
+                std::uint8_t grey;
+                if (depth == 16) {
+                    sample = bigEndian16(in + 2 * x);
+                    grey = eightBit(sample);
+                } else if (depth == 8) {
+                    sample = in[x];
+                    grey = in[x];
+                } else {
+                    sample = lowDepthSample(in, x, depth);
+                    grey = std::uint8_t(sample * (255 / ((1 << depth) - 1)));
+                }
+                // As Qt gives it: the transparent grey cleared whole below 16 bits, its value kept at
+                // 16 (and the transparent RGB colour keeps its value).
+                if (m_transparency.present && sample == m_transparency.samples[0])
+                    put(out + 4 * x, depth == 16 ? grey : 0, depth == 16 ? grey : 0, depth == 16 ? grey : 0, 0);
+                else
+                    put(out + 4 * x, grey, grey, grey, 255);
+            }
+            return true;
+        case 2:
+            for (std::size_t x = 0; x < width; ++x) {
+                std::array<std::uint16_t, 3> s;
+                if (depth == 16) {
+                    for (int i = 0; i < 3; ++i)
+                        s[std::size_t(i)] = bigEndian16(in + 6 * x + 2 * i);
+                    put(out + 4 * x, eightBit(s[0]), eightBit(s[1]), eightBit(s[2]), 255);
+                } else {
+                    s = {in[3 * x], in[3 * x + 1], in[3 * x + 2]};
+                    put(out + 4 * x, in[3 * x], in[3 * x + 1], in[3 * x + 2], 255);
+                }
+                if (m_transparency.present && s == m_transparency.samples)
+                    out[4 * x + 3] = 0;
+            }
+            return true;
+        case 3: {
+            bool inPalette = true;
+            for (std::size_t x = 0; x < width; ++x) {
+                const int index = depth == 8 ? in[x] : lowDepthSample(in, x, depth);
+                inPalette &= index < m_paletteSize;
+                std::memcpy(out + 4 * x, &m_palette[std::size_t(4 * index)], 4);
+            }
+            return inPalette;
+        }
+        case 4:
+            for (std::size_t x = 0; x < width; ++x) {
+                if (depth == 16) {
+                    const std::uint8_t grey = eightBit(bigEndian16(in + 4 * x));
+                    put(out + 4 * x, grey, grey, grey, eightBit(bigEndian16(in + 4 * x + 2)));
+                } else {
+                    put(out + 4 * x, in[2 * x], in[2 * x], in[2 * x], in[2 * x + 1]);
+                }
+            }
+            return true;
+        default:
+            if (depth == 8) {
+                std::memcpy(out, in, 4 * width);
+            } else {
+                for (std::size_t i = 0; i < 4 * width; ++i)
+                    out[i] = eightBit(bigEndian16(in + 2 * i));
+            }
+            return true;
+        }
+    }
+
+private:
+    static int lowDepthSample(const std::uint8_t* in, std::size_t x, int depth)
+    {
+        const std::size_t bit = x * std::size_t(depth);
+        return in[bit / 8] >> (8 - depth - int(bit % 8)) & ((1 << depth) - 1);
+    }
+    static void put(std::uint8_t* out, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a)
+    {
+        out[0] = r;
+        out[1] = g;
+        out[2] = b;
+        out[3] = a;
+    }
+
+    const Header& m_header;
+    const std::array<std::uint8_t, 4 * 256>& m_palette;
+    int m_paletteSize;
+    const Transparency& m_transparency;
+};
+
+// The colour space Qt gives the image, which comes from its colour chunks alone: taken from a
+// 1 x 1 image with the same header and the same chunks before the pixels. Invalid if Qt cannot
+// read even that.
+std::optional<QColorSpace> colorSpaceOf(const Header& header, const QByteArray& chunksBeforePixels)
+{
+    QByteArray probe(reinterpret_cast<const char*>(kSignature), 8);
+    const auto appendChunk = [&probe](const char (&type)[5], const QByteArray& data) {
+        QByteArray typed = QByteArray(type, 4) + data;
+        putBigEndian32(probe, std::uint32_t(data.size()));
+        probe.append(typed);
+        putBigEndian32(probe, std::uint32_t(libdeflate_crc32(0, typed.constData(), std::size_t(typed.size()))));
+    };
+    QByteArray ihdr;
+    putBigEndian32(ihdr, 1);
+    putBigEndian32(ihdr, 1);
+    ihdr.append(char(header.depth)).append(char(header.colorType)).append(3, '\0');
+    appendChunk("IHDR", ihdr);
+    probe.append(chunksBeforePixels);
+    // One row of zeros as a stored deflate block: zlib header, block header, length and its
+    // complement, the bytes, their Adler-32.
+    Header one = header;
+    one.width = 1;
+    const std::uint16_t length = std::uint16_t(1 + one.rowBytes());
+    QByteArray idat("\x78\x01\x01", 3);
+    idat.append(char(length & 0xff)).append(char(length >> 8)).append(char(~length & 0xff)).append(char(~length >> 8 & 0xff));
+    idat.append(length, '\0');
+    putBigEndian32(idat, std::uint32_t(length) << 16 | 1u);
+    appendChunk("IDAT", idat);
+    appendChunk("IEND", {});
+
+    QBuffer buffer(&probe);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "png");
+    const QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    return image.colorSpace();
+}
+
+// Runs work(0) ... work(count - 1) here and on the global queue's threads, returning when all
+// are done. Only bands already taken are waited for: a helper that starts late finds nothing
+// left, so this never waits for a free pool thread and may run on one itself.
+void inBands(int count, const std::function<void(int)>& work)
+{
+    struct Shared {
+        std::mutex mutex; // guards next and running
+        std::condition_variable idle;
+        int next = 0;
+        int running = 0;
+    };
+    const auto shared = std::make_shared<Shared>();
+    const auto take = [count](Shared& s, const std::function<void(int)>& band) {
+        for (;;) {
+            int index;
+            {
+                const std::lock_guard lock(s.mutex);
+                if (s.next >= count)
+                    return;
+                index = s.next++;
+                ++s.running;
+            }
+            band(index);
+            const std::lock_guard lock(s.mutex);
+            if (--s.running == 0)
+                s.idle.notify_all();
+        }
+    };
+    const int helpers = std::min(count, QThread::idealThreadCount()) - 1;
+    for (int i = 0; i < helpers; ++i)
+        platform::globalAsync([shared, take, &work] { take(*shared, work); });
+    take(*shared, work);
+    std::unique_lock lock(shared->mutex);
+    shared->idle.wait(lock, [&] { return shared->running == 0; });
+}
+
+struct DeflateDecompressor {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+} // namespace
+
+std::optional<ImageInput::Result> PngReader::read(const QByteArray& bytes, const QString& displayName, QSize maxSize)
+{
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    const std::size_t size = std::size_t(bytes.size());
+    if (size < 8 || std::memcmp(data, kSignature, 8) != 0)
+        return std::nullopt;
+
+    Header header;
+    std::array<std::uint8_t, 4 * 256> palette{};
+    int paletteSize = 0;
+    Transparency transparency;
+    bool hasTransparencyChunk = false;
+    bool hasColorChunks = false;
+    QByteArray chunksBeforePixels; // every chunk between the header and the pixels, as it stands
+    std::vector<std::pair<const std::uint8_t*, std::size_t>> pixelChunks;
+    bool pixelsEnded = false;
+    bool ended = false;
+
+    // Anything out of the ordinary goes to the general reader, so that both agree on every file.
+    std::size_t pos = 8;
+    while (!ended) {
+        if (size - pos < 12)
+            return std::nullopt;
+        const std::uint32_t length = bigEndian32(data + pos);
+        if (length > 0x7fffffffu || size - pos - 12 < length)
+            return std::nullopt;
+        const std::uint32_t type = bigEndian32(data + pos + 4);
+        const std::uint8_t* body = data + pos + 8;
+        if (libdeflate_crc32(0, data + pos + 4, length + 4u) != bigEndian32(body + length))
+            return std::nullopt;
+        const bool first = pos == 8;
+        if (first != (type == tag("IHDR")))
+            return std::nullopt;
+        if (type != tag("IDAT") && !pixelChunks.empty())
+            pixelsEnded = true;
+        const bool beforePixels = pixelChunks.empty();
+        if (beforePixels && !first && type != tag("IDAT"))
+            chunksBeforePixels.append(reinterpret_cast<const char*>(data + pos), qsizetype(length) + 12);
+
+        if (type == tag("IHDR")) {
+            if (length != 13 || body[10] != 0 || body[11] != 0)
+                return std::nullopt;
+            header.width = bigEndian32(body);
+            header.height = bigEndian32(body + 4);
+            header.depth = body[8];
+            header.colorType = body[9];
+            header.interlace = body[12];
+            if (!header.valid() || header.interlace != 0)
+                return std::nullopt;
+            // The size decides before anything is allocated, as for every other format.
+            if (qint64(header.width) * header.height > ImageInput::kMaxDecodedPixels) {
+                return ImageInput::Result{{}, ImageInput::Error::tooLarge,
+                                          ImageInput::tr("The image “%1” is too large (%2 × %3 pixels).")
+                                              .arg(displayName)
+                                              .arg(header.width)
+                                              .arg(header.height)};
+            }
+        } else if (type == tag("PLTE")) {
+            if (header.colorType != 3 || paletteSize > 0 || !beforePixels || length == 0 || length % 3 != 0
+                || length / 3 > (1u << header.depth))
+                return std::nullopt;
+            paletteSize = int(length / 3);
+            for (int i = 0; i < paletteSize; ++i) {
+                std::memcpy(&palette[std::size_t(4 * i)], body + 3 * i, 3);
+                palette[std::size_t(4 * i + 3)] = 255;
+            }
+        } else if (type == tag("tRNS")) {
+            if (hasTransparencyChunk || !beforePixels)
+                return std::nullopt;
+            hasTransparencyChunk = true;
+            if (header.colorType == 3) {
+                if (paletteSize == 0 || length == 0 || int(length) > paletteSize)
+                    return std::nullopt;
+                for (std::uint32_t i = 0; i < length; ++i)
+                    palette[std::size_t(4 * i + 3)] = body[i];
+            } else if ((header.colorType == 0 && length == 2) || (header.colorType == 2 && length == 6)) {
+                transparency.present = true;
+                for (std::uint32_t i = 0; i < length / 2; ++i)
+                    transparency.samples[i] = bigEndian16(body + 2 * i);
+            } else {
+                return std::nullopt;
+            }
+        } else if (type == tag("IDAT")) {
+            if (pixelsEnded || (header.colorType == 3 && paletteSize == 0))
+                return std::nullopt;
+            pixelChunks.emplace_back(body, length);
+        } else if (type == tag("IEND")) {
+            ended = true;
+        } else if (type == tag("gAMA") || type == tag("cHRM") || type == tag("sRGB") || type == tag("iCCP")
+                   || type == tag("cICP") || type == tag("mDCv") || type == tag("cLLi")) {
+            hasColorChunks = hasColorChunks || beforePixels;
+        } else if (type != tag("bKGD") && type != tag("pHYs") && type != tag("tEXt") && type != tag("zTXt")
+                   && type != tag("iTXt") && type != tag("tIME") && type != tag("sBIT") && type != tag("hIST")
+                   && type != tag("sPLT") && type != tag("oFFs") && type != tag("pCAL") && type != tag("sCAL")
+                   && type != tag("vpAg")) {
+            return std::nullopt;
+        }
+        pos += std::size_t(length) + 12;
+    }
+    if (pixelChunks.empty())
+        return std::nullopt;
+
+    std::size_t compressedSize = 0;
+    for (const auto& [part, partLength] : pixelChunks)
+        compressedSize += partLength;
+    const std::size_t rowBytes = header.rowBytes();
+    const std::uint64_t rawSize = std::uint64_t(header.height) * (rowBytes + 1);
+    const std::uint64_t allocationLimit = std::uint64_t(std::max(0, QImageReader::allocationLimit())) << 20;
+    if (rawSize > compressedSize * kMaxInflateRatio + 1024 || (allocationLimit > 0 && rawSize > allocationLimit))
+        return std::nullopt;
+
+    std::vector<std::uint8_t> joined;
+    const std::uint8_t* compressed = pixelChunks.front().first;
+    if (pixelChunks.size() > 1) {
+        joined.reserve(compressedSize);
+        for (const auto& [part, partLength] : pixelChunks)
+            joined.insert(joined.end(), part, part + partLength);
+        compressed = joined.data();
+    }
+    // Left uninitialised: the inflated data fills it whole or it is not used.
+    const std::unique_ptr<std::uint8_t[]> raw(new (std::nothrow) std::uint8_t[rawSize]);
+    if (!raw)
+        return std::nullopt;
+    const std::unique_ptr<libdeflate_decompressor, DeflateDecompressor> decompressor(libdeflate_alloc_decompressor());
+    if (!decompressor)
+        return std::nullopt;
+    std::size_t consumed = 0;
+    std::size_t produced = 0;
+    if (libdeflate_zlib_decompress_ex(decompressor.get(), compressed, compressedSize, raw.get(), rawSize, &consumed,
+                                      &produced)
+            != LIBDEFLATE_SUCCESS
+        || consumed != compressedSize || produced != rawSize)
+        return std::nullopt;
+
+    const std::vector<std::uint8_t> zeros(rowBytes, 0);
+    const std::uint8_t* previous = zeros.data();
+    for (std::uint32_t y = 0; y < header.height; ++y) {
+        std::uint8_t* row = raw.get() + std::size_t(y) * (rowBytes + 1);
+        if (!unfilter(row[0], row + 1, previous, rowBytes, header.filterStep()))
+            return std::nullopt;
+        previous = row + 1;
+    }
+    const auto rowAt = [&](int y) { return raw.get() + std::size_t(y) * (rowBytes + 1) + 1; };
+
+    const QSize stored(int(header.width), int(header.height));
+    const QSize target = ImageInput::fittedSize(stored, maxSize);
+    const RowConverter converter(header, palette, paletteSize, transparency);
+    std::optional<ThumbnailAccumulator> accumulator;
+    QImage whole;
+    if (target != stored) {
+        accumulator.emplace(stored, target);
+        std::atomic<bool> inPalette = true;
+        const int bands = qint64(header.width) * header.height < kParallelPixels ? 1 : std::clamp(target.height() / 8, 1, 16);
+        inBands(bands, [&](int index) {
+            ThumbnailAccumulator::Band band
+                = accumulator->band(target.height() * index / bands, target.height() * (index + 1) / bands);
+            std::vector<std::uint8_t> rgba(std::size_t(header.width) * 4);
+            for (int y = band.firstSourceRow(); y < band.endSourceRow(); ++y) {
+                if (!converter.convert(rowAt(y), rgba.data()))
+                    inPalette = false;
+                band.addRow(y, rgba.data());
+            }
+        });
+        if (!inPalette)
+            return std::nullopt;
+    } else {
+        whole = QImage(stored, QImage::Format_RGBA8888);
+        if (whole.isNull())
+            return std::nullopt;
+        for (int y = 0; y < stored.height(); ++y) {
+            if (!converter.convert(rowAt(y), whole.scanLine(y)))
+                return std::nullopt;
+        }
+    }
+
+    QColorSpace colorSpace;
+    if (hasColorChunks) {
+        const std::optional<QColorSpace> probed = colorSpaceOf(header, chunksBeforePixels);
+        if (!probed)
+            return std::nullopt;
+        colorSpace = *probed;
+    }
+    if (!accumulator) {
+        whole.setColorSpace(colorSpace);
+        return ImageInput::Result{whole, ImageInput::Error::none, {}};
+    }
+    return ImageInput::Result{accumulator->result(colorSpace), ImageInput::Error::none, {}};
+}
+
+} // namespace Hueprobe
