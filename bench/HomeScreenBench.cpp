@@ -91,6 +91,7 @@ void runStandIn(benchmark::State& state, Screen screen, const char* pauseCause)
 
     QProcess standIn;
     standIn.setProcessEnvironment(environment);
+    bench::endWithThisProcess(standIn);
     standIn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     standIn.start(QStringLiteral(HOMESCREEN_EXECUTABLE),
                   QStringList{QStringLiteral("--isolated"), QStringLiteral("--unlocked"), QStringLiteral("--appearance"),

@@ -77,6 +77,7 @@ void BM_HomeScreenSoak(benchmark::State& state)
 
     QProcess standIn;
     standIn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    bench::endWithThisProcess(standIn);
     standIn.start(QStringLiteral(HOMESCREEN_EXECUTABLE),
                   {QStringLiteral("--isolated"), QStringLiteral("--unlocked"), QStringLiteral("--appearance"), QStringLiteral("light")});
     if (!standIn.waitForStarted(5000)) {

@@ -2,7 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QProcess>
 #include <QThread>
+
+#include <csignal>
+#include <sys/prctl.h>
 
 namespace platform::testing {
 
@@ -35,6 +39,11 @@ QString sandboxPath()
 QString buildBinaryDir()
 {
     return QCoreApplication::applicationDirPath();
+}
+
+void endWithThisProcess(QProcess& process)
+{
+    process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
 }
 
 } // namespace platform::testing

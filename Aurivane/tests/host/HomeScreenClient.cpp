@@ -32,6 +32,7 @@ HomeScreenClient::HomeScreenClient(QStringList arguments)
     m_process.setProgram(QStringLiteral(HOMESCREEN_EXECUTABLE));
     m_process.setArguments(m_arguments);
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    platform::testing::endWithThisProcess(m_process);
 }
 
 HomeScreenClient::~HomeScreenClient()
