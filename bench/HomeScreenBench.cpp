@@ -5,11 +5,7 @@
 // (GLOWMESH_KERNEL_STATS, a file the stand-in's kernel keeps them in) give the wallpaper's frames
 // per second and the kernel's time, in % of one core and as a share of the process's CPU.
 // Needs a session bus; without one it re-runs itself under dbus-run-session.
-#include <platform/HomeScreenService.h>
-
 #include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -18,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include "support/BenchSupport.h"
+#include "support/HomeScreenControl.h"
 
 #include <array>
 #include <chrono>
@@ -52,15 +49,6 @@ std::array<std::uint64_t, 3> kernelStatsIn(const QString& path)
     if (file.open(QIODevice::ReadOnly) && file.read(reinterpret_cast<char*>(totals.data()), sizeof(totals)) != sizeof(totals))
         totals = {};
     return totals;
-}
-
-QDBusMessage control(const char* method, const QVariantList& arguments = {})
-{
-    QDBusMessage message = QDBusMessage::createMethodCall(QString::fromLatin1(platform::homescreen::kServiceName),
-                                                          QString::fromLatin1(platform::homescreen::kObjectPath),
-                                                          QStringLiteral("xy.halcyra.HomeScreen.Control"), QString::fromLatin1(method));
-    message.setArguments(arguments);
-    return QDBusConnection::sessionBus().call(message, QDBus::Block, 5000);
 }
 
 void sleepFor(double seconds)
@@ -101,10 +89,10 @@ void runStandIn(benchmark::State& state, Screen screen, const char* pauseCause)
         state.SkipWithError("the stand-in did not start");
         return;
     }
-    for (int i = 0; i < 100 && control("State").type() != QDBusMessage::ReplyMessage; ++i)
+    for (int i = 0; i < 100 && bench::controlHomeScreen("State").type() != QDBusMessage::ReplyMessage; ++i)
         sleepFor(0.1);
     if (pauseCause)
-        control("SetState", {QString::fromLatin1(pauseCause), std::strcmp(pauseCause, "screenOn") != 0});
+        bench::controlHomeScreen("SetState", {QString::fromLatin1(pauseCause), std::strcmp(pauseCause, "screenOn") != 0});
     // Start-up and the first cross-fade are not what is measured. A pause takes hold once that
     // cross-fade has run to its end, which takes longer on a busy machine: wait until no frame comes.
     sleepFor(2.0);
@@ -135,7 +123,7 @@ void runStandIn(benchmark::State& state, Screen screen, const char* pauseCause)
         state.counters["kernel_percent"] = 100.0 * kernelSeconds / elapsed;
         state.counters["kernel_share"] = cpu > 0 ? 100.0 * kernelSeconds / cpu : 0.0;
     }
-    control("Quit");
+    bench::controlHomeScreen("Quit");
     if (!standIn.waitForFinished(5000))
         standIn.kill();
 }

@@ -13,8 +13,6 @@
 #include <platform/Notify.h>
 
 #include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -24,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include "support/BenchSupport.h"
+#include "support/HomeScreenControl.h"
 
 #include <chrono>
 #include <cstdio>
@@ -56,15 +55,6 @@ Sample sampleOf(qint64 pid, double seconds)
     return sample;
 }
 
-QDBusMessage control(const char* method, const QVariantList& arguments = {})
-{
-    QDBusMessage message = QDBusMessage::createMethodCall(QString::fromLatin1(platform::homescreen::kServiceName),
-                                                          QString::fromLatin1(platform::homescreen::kObjectPath),
-                                                          QStringLiteral("xy.halcyra.HomeScreen.Control"), QString::fromLatin1(method));
-    message.setArguments(arguments);
-    return QDBusConnection::sessionBus().call(message, QDBus::Block, 5000);
-}
-
 void BM_HomeScreenSoak(benchmark::State& state)
 {
     const double soakSeconds = qEnvironmentVariableIsSet("SOAK_SECONDS") ? qEnvironmentVariable("SOAK_SECONDS").toDouble() : 120.0;
@@ -84,7 +74,7 @@ void BM_HomeScreenSoak(benchmark::State& state)
         state.SkipWithError("the stand-in did not start");
         return;
     }
-    for (int i = 0; i < 100 && control("State").type() != QDBusMessage::ReplyMessage; ++i)
+    for (int i = 0; i < 100 && bench::controlHomeScreen("State").type() != QDBusMessage::ReplyMessage; ++i)
         QThread::msleep(100);
 
     std::vector<Sample> samples;
@@ -122,7 +112,7 @@ void BM_HomeScreenSoak(benchmark::State& state)
         state.SkipWithError("the stand-in ended during the soak");
         return;
     }
-    control("Quit");
+    bench::controlHomeScreen("Quit");
     if (!standIn.waitForFinished(5000))
         standIn.kill();
     if (samples.size() < 2) {

@@ -12,11 +12,9 @@
 #include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include "support/BenchSupport.h"
 #include "support/UserPresets.h"
 
 #include <memory>
@@ -25,16 +23,10 @@ namespace {
 
 constexpr int kPresetCount = 1000;
 
-// A private presets folder with kPresetCount files, made once per process.
+// A private presets folder with kPresetCount files, loaded.
 void preparePresets()
 {
-    static QTemporaryDir root;
-    static bool prepared = false;
-    if (prepared)
-        return;
-    prepared = true;
-    bench::usePrivateFolders(root.path());
-    bench::writeUserPresets(kPresetCount);
+    bench::usePrivatePresetFolder(kPresetCount);
     PresetManager::shared().reloadPresets();
 }
 

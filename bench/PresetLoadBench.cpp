@@ -3,31 +3,17 @@
 #include "shared/VivraPresetUserDefined.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include "support/BenchSupport.h"
 #include "support/UserPresets.h"
 
 namespace {
 
-// A private presets folder with count files, made once per process.
-void preparePresets(int count)
-{
-    static QTemporaryDir root;
-    static bool prepared = false;
-    if (prepared)
-        return;
-    prepared = true;
-    bench::usePrivateFolders(root.path());
-    bench::writeUserPresets(count);
-}
-
 void BM_LoadUserPresets(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
-    preparePresets(count);
+    bench::usePrivatePresetFolder(count);
     for (auto _ : state) {
         loadUserPresets();
         benchmark::DoNotOptimize(VivraPresetUserDefined::allCases().data());

@@ -1,3 +1,5 @@
+#include "PngCrc.h"
+
 #include "Hueprobe/DominantColors.h"
 #include "Hueprobe/ImageInput.h"
 
@@ -42,17 +44,6 @@ QString written(const QByteArray& bytes, const QString& name)
     return path;
 }
 
-std::uint32_t crc32(const QByteArray& bytes)
-{
-    std::uint32_t crc = 0xffffffffu;
-    for (char byte : bytes) {
-        crc ^= std::uint8_t(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 void putBigEndian(QByteArray& bytes, int at, std::uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
@@ -69,7 +60,7 @@ QByteArray pngClaiming(int width, int height)
     // Signature (8), IHDR length (4), "IHDR" (4), width, height, ..., CRC over type and data.
     putBigEndian(png, 16, std::uint32_t(width));
     putBigEndian(png, 20, std::uint32_t(height));
-    putBigEndian(png, 29, crc32(png.mid(12, 17)));
+    putBigEndian(png, 29, pngCrc32(png.mid(12, 17)));
     return png;
 }
 

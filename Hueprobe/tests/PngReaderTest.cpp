@@ -1,3 +1,5 @@
+#include "PngCrc.h"
+
 #include "../src/PngReader_p.h"
 
 #include "Hueprobe/ImageInput.h"
@@ -19,17 +21,6 @@ using namespace Hueprobe;
 
 namespace {
 
-std::uint32_t crc32(const QByteArray& bytes)
-{
-    std::uint32_t crc = 0xffffffffu;
-    for (char byte : bytes) {
-        crc ^= std::uint8_t(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 QByteArray bigEndian(std::uint32_t value, int bytes = 4)
 {
     QByteArray out;
@@ -41,7 +32,7 @@ QByteArray bigEndian(std::uint32_t value, int bytes = 4)
 QByteArray chunk(const char* type, const QByteArray& data)
 {
     const QByteArray typed = QByteArray(type, 4) + data;
-    return bigEndian(std::uint32_t(data.size())) + typed + bigEndian(crc32(typed));
+    return bigEndian(std::uint32_t(data.size())) + typed + bigEndian(pngCrc32(typed));
 }
 
 QByteArray zlibStream(const QByteArray& data)
@@ -321,7 +312,7 @@ TEST(PngReader, DamagedFilesAreRefused)
     flippedPixelByte[pixelsAt + pixelsLength / 2] = char(flippedPixelByte[pixelsAt + pixelsLength / 2] ^ 0x10);
     // The same flip with the chunk's checksum made to match: the inflated data is then wrong.
     QByteArray flippedWithChecksum = flippedPixelByte;
-    flippedWithChecksum.replace(pixelsAt + pixelsLength, 4, bigEndian(crc32(flippedWithChecksum.mid(pixelsAt - 4, pixelsLength + 4))));
+    flippedWithChecksum.replace(pixelsAt + pixelsLength, 4, bigEndian(pngCrc32(flippedWithChecksum.mid(pixelsAt - 4, pixelsLength + 4))));
     // A filter type that does not exist, in otherwise sound data.
     QByteArray raw;
     for (int y = 0; y < 4; ++y)

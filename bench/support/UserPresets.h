@@ -1,6 +1,10 @@
 #pragma once
 
+#include "BenchSupport.h"
+
 #include "shared/VivraPresetUserDefined.h"
+
+#include <QTemporaryDir>
 
 #include <vector>
 
@@ -16,6 +20,18 @@ inline void writeUserPresets(int count)
         VivraPresetUserDefined(QStringLiteral("preset-%1").arg(i), QStringLiteral("Preset %1").arg(count - i), colors)
             .saveUserPreset();
     }
+}
+
+// Private folders (see usePrivateFolders) with `count` user presets, made once per process.
+inline void usePrivatePresetFolder(int count)
+{
+    static QTemporaryDir root;
+    static bool prepared = false;
+    if (prepared)
+        return;
+    prepared = true;
+    usePrivateFolders(root.path());
+    writeUserPresets(count);
 }
 
 } // namespace bench
