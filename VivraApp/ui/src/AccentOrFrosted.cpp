@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <vector>
 
@@ -53,6 +54,19 @@ QImage blurAlpha(const QImage& input, int radius)
     return image;
 }
 
+// The mask in one colour. The views over the preview paint on every preview frame, with the same
+// few masks and colours.
+QPixmap recoloredOnce(const QPixmap& mask, const QColor& color)
+{
+    static QCache<std::pair<qint64, QRgb>, QPixmap> cache(128);
+    const std::pair<qint64, QRgb> key(mask.cacheKey(), color.rgba());
+    if (QPixmap* cached = cache.object(key))
+        return *cached;
+    const QPixmap result = SystemImage::recolored(mask, color);
+    cache.insert(key, new QPixmap(result));
+    return result;
+}
+
 } // namespace
 
 QPixmap AccentOrFrosted::shadowOf(const QPixmap& mask)
@@ -92,17 +106,23 @@ void AccentOrFrosted::paint(QPainter& painter, const QPixmap& mask, const QPoint
         painter.setOpacity(saved * frosted);
         painter.drawPixmap(topLeft + QPointF(-kShadowMargin, -kShadowMargin + Material::kShadowOffsetY), shadowOf(mask));
         // The material's foreground is drawn in the light scheme, whatever the appearance.
-        painter.drawPixmap(topLeft, SystemImage::recolored(mask, Material::regularForeground(ViewModel::ColorScheme::light)));
+        painter.drawPixmap(topLeft, recoloredOnce(mask, Material::regularForeground(ViewModel::ColorScheme::light)));
     }
     if (accentOpacity * opacity > 0.001) {
         painter.setOpacity(saved * accentOpacity * opacity);
-        painter.drawPixmap(topLeft, SystemImage::recolored(mask, accent));
+        painter.drawPixmap(topLeft, recoloredOnce(mask, accent));
     }
     painter.setOpacity(saved);
 }
 
 QPixmap AccentOrFrosted::textMask(const QString& text, const QFont& font, int width, int flags, qreal devicePixelRatio)
 {
+    // The same mask object for the same text, so that its shadow and colours come from their caches
+    // instead of being laid out and blurred again on every paint.
+    static QCache<QString, QPixmap> cache(64);
+    const QString key = QStringLiteral("%1|%2|%3|%4|").arg(font.key()).arg(width).arg(flags).arg(devicePixelRatio) + text;
+    if (QPixmap* cached = cache.object(key))
+        return *cached;
     const QFontMetrics metrics(font);
     const QRect bounds = width > 0 ? metrics.boundingRect(QRect(0, 0, width, 10000), flags | Qt::TextWordWrap, text)
                                    : metrics.boundingRect(QRect(0, 0, 10000, 10000), flags, text);
@@ -116,5 +136,7 @@ QPixmap AccentOrFrosted::textMask(const QString& text, const QFont& font, int wi
     p.setFont(font);
     p.setPen(Qt::white);
     p.drawText(QRect(0, 0, w, h), flags | (width > 0 ? Qt::TextWordWrap : 0), text);
+    p.end();
+    cache.insert(key, new QPixmap(mask));
     return mask;
 }
