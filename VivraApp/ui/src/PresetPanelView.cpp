@@ -282,7 +282,6 @@ void PresetPanelView::selectPreset(const QString& name)
     if (m_vm->isEnabled())
         return;
     m_aboutTo->setIsReadyToDo(true);
-    m_aboutTo->restartCancelTimer();
 }
 
 void PresetPanelView::prepareRename(const QString& name)

@@ -148,5 +148,4 @@ void ValuePicker::armConfirmationIfDisabled()
     if (!m_vm || m_vm->isEnabled() || !m_aboutTo)
         return;
     m_aboutTo->setIsReadyToDo(true);
-    m_aboutTo->restartCancelTimer();
 }
