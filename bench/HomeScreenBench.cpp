@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "platform/testing/ChildProcess.h"
 #include "support/BenchSupport.h"
 #include "support/HomeScreenControl.h"
 
@@ -79,7 +80,7 @@ void runStandIn(benchmark::State& state, Screen screen, const char* pauseCause)
 
     QProcess standIn;
     standIn.setProcessEnvironment(environment);
-    bench::endWithThisProcess(standIn);
+    platform::testing::endWithThisProcess(standIn);
     standIn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     standIn.start(QStringLiteral(HOMESCREEN_EXECUTABLE),
                   QStringList{QStringLiteral("--isolated"), QStringLiteral("--unlocked"), QStringLiteral("--appearance"),

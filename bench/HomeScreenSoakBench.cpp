@@ -21,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "platform/testing/ChildProcess.h"
 #include "support/BenchSupport.h"
 #include "support/HomeScreenControl.h"
 
@@ -67,7 +68,7 @@ void BM_HomeScreenSoak(benchmark::State& state)
 
     QProcess standIn;
     standIn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    bench::endWithThisProcess(standIn);
+    platform::testing::endWithThisProcess(standIn);
     standIn.start(QStringLiteral(HOMESCREEN_EXECUTABLE),
                   {QStringLiteral("--isolated"), QStringLiteral("--unlocked"), QStringLiteral("--appearance"), QStringLiteral("light")});
     if (!standIn.waitForStarted(5000)) {

@@ -5,13 +5,21 @@
 #include <QMimeData>
 
 namespace Huecatch {
+namespace {
+
+bool isLink(const QUrl& url)
+{
+    return url.isValid() && url.scheme().size() > 1 && !url.isLocalFile();
+}
+
+} // namespace
 
 ShareAttachment ShareAttachment::fromArgument(const QString& argument)
 {
     ShareAttachment attachment;
     const QUrl url(argument, QUrl::StrictMode);
     // A file whose name looks like a link ("a:b.png") is still the file.
-    if (url.isValid() && url.scheme().size() > 1 && !url.isLocalFile() && !QFileInfo::exists(argument)) {
+    if (isLink(url) && !QFileInfo::exists(argument)) {
         attachment.m_kind = Kind::link;
         attachment.m_link = url;
         return attachment;
@@ -40,7 +48,7 @@ ShareAttachment ShareAttachment::fromMimeData(const QMimeData* data)
     }
     if (data->hasText()) {
         const QUrl url(data->text().trimmed(), QUrl::StrictMode);
-        if (url.isValid() && url.scheme().size() > 1 && !url.isLocalFile()) {
+        if (isLink(url)) {
             attachment.m_kind = Kind::link;
             attachment.m_link = url;
         }

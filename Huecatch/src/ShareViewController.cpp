@@ -226,9 +226,7 @@ void ShareViewController::postCompletion(const LoadedColors& loaded)
         cancelRequest(tr("No colors to post."));
         return;
     }
-    std::vector<platform::PlatformColor> colors = loaded.colors;
-    colors.resize(std::size_t(std::min<qint64>(numberOfColors(), qint64(colors.size()))), platform::PlatformColor{});
-    const QString text = createPresetLinkText(*loaded.name, lightnessOrdered(std::move(colors)));
+    const QString text = createPresetLinkText(*loaded.name, shownColors(loaded.colors));
     const QUrl link(text, QUrl::StrictMode);
     if (!link.isValid()) {
         cancelRequest(localizedDescription(SaveError::invalidURL));
@@ -254,11 +252,15 @@ void ShareViewController::reject()
     cancelRequest(QString());
 }
 
+std::vector<platform::PlatformColor> ShareViewController::shownColors(std::vector<platform::PlatformColor> colors) const
+{
+    colors.resize(std::size_t(std::min<qint64>(numberOfColors(), qint64(colors.size()))));
+    return lightnessOrdered(std::move(colors));
+}
+
 void ShareViewController::showPalette()
 {
-    std::vector<platform::PlatformColor> shown = m_cachedColors;
-    shown.resize(std::size_t(std::min<qint64>(numberOfColors(), qint64(shown.size()))), platform::PlatformColor{});
-    m_paletteView->setColors(lightnessOrdered(std::move(shown)));
+    m_paletteView->setColors(shownColors(m_cachedColors));
 }
 
 void ShareViewController::reloadConfigurationItems()

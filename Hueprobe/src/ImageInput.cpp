@@ -68,6 +68,11 @@ QImage areaAveraged(const QImage& input, QSize size)
 
 } // namespace
 
+ImageInput::Result ImageInput::tooLarge(const QString& displayName, QSize size)
+{
+    return {{}, Error::tooLarge, tr("The image “%1” is too large (%2 × %3 pixels).").arg(displayName).arg(size.width()).arg(size.height())};
+}
+
 QSize ImageInput::fittedSize(QSize size, QSize maxSize)
 {
     if (size.isEmpty() || maxSize.isEmpty() || (size.width() <= maxSize.width() && size.height() <= maxSize.height()))
@@ -149,10 +154,8 @@ ImageInput::Result ImageInput::readWithImageReader(const QByteArray& bytes, cons
         qint64 decoded = qint64(stored.width()) * stored.height();
         if (target != stored && reducedWhileDecoding)
             decoded /= 64;
-        if (decoded > kMaxDecodedPixels) {
-            return {{}, Error::tooLarge,
-                    tr("The image “%1” is too large (%2 × %3 pixels).").arg(displayName).arg(stored.width()).arg(stored.height())};
-        }
+        if (decoded > kMaxDecodedPixels)
+            return tooLarge(displayName, stored);
         if (target != stored && reducedWhileDecoding)
             reader.setScaledSize(target);
     }

@@ -8,6 +8,7 @@
 #include <QColorSpace>
 #include <QImageReader>
 #include <QThread>
+#include <QtEndian>
 
 #include <libdeflate.h>
 
@@ -40,12 +41,12 @@ constexpr qint64 kParallelPixels = 256 * 1024;
 
 std::uint32_t bigEndian32(const std::uint8_t* p)
 {
-    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+    return qFromBigEndian<quint32>(p);
 }
 
 std::uint16_t bigEndian16(const std::uint8_t* p)
 {
-    return std::uint16_t(p[0] << 8 | p[1]);
+    return qFromBigEndian<quint16>(p);
 }
 
 void putBigEndian32(QByteArray& out, std::uint32_t value)
@@ -94,7 +95,7 @@ struct Header {
             default: return false;
             }
         }();
-        return depthFits && width > 0 && height > 0 && width <= 0x7fffffffu && height <= 0x7fffffffu && interlace <= 1;
+        return depthFits && width > 0 && height > 0 && width <= 0x7fffffffu && height <= 0x7fffffffu;
     }
     std::size_t rowBytes() const { return (std::size_t(width) * channels() * depth + 7) / 8; }
     // The distance the filters look back: one whole pixel, at least a byte.
@@ -446,13 +447,8 @@ std::optional<ImageInput::Result> PngReader::read(const QByteArray& bytes, const
             if (!header.valid() || header.interlace != 0)
                 return std::nullopt;
             // The size decides before anything is allocated, as for every other format.
-            if (qint64(header.width) * header.height > ImageInput::kMaxDecodedPixels) {
-                return ImageInput::Result{{}, ImageInput::Error::tooLarge,
-                                          ImageInput::tr("The image “%1” is too large (%2 × %3 pixels).")
-                                              .arg(displayName)
-                                              .arg(header.width)
-                                              .arg(header.height)};
-            }
+            if (qint64(header.width) * header.height > ImageInput::kMaxDecodedPixels)
+                return ImageInput::tooLarge(displayName, QSize(int(header.width), int(header.height)));
         } else if (type == tag("PLTE")) {
             if (header.colorType != 3 || paletteSize > 0 || !beforePixels || length == 0 || length % 3 != 0
                 || length / 3 > (1u << header.depth))

@@ -5,6 +5,7 @@
 #include "Hueprobe/HexColor.h"
 
 #include "platform/MainQueue.h"
+#include "platform/TextScan.h"
 #include "platform/Notify.h"
 
 #include "shared/PreferenceKeys.h"
@@ -26,12 +27,6 @@ constexpr std::size_t kMinColors = 2;
 QString tr(const char* text)
 {
     return QCoreApplication::translate("NewPresetIntent", text);
-}
-
-bool isHexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
 }
 
 } // namespace
@@ -64,7 +59,7 @@ QStringList NewPresetIntent::parseColorString(const QString& colorString)
 {
     const qsizetype n = colorString.size();
     QStringList pieces;
-    if (n <= kMaxHexRunLength && n % kHexPieceLength == 0 && std::all_of(colorString.begin(), colorString.end(), isHexDigit)) {
+    if (n <= kMaxHexRunLength && n % kHexPieceLength == 0 && std::all_of(colorString.begin(), colorString.end(), platform::isHexDigit)) {
         for (qsizetype at = 0; at < n; at += kHexPieceLength)
             pieces.append(colorString.mid(at, kHexPieceLength));
         return pieces;

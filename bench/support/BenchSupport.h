@@ -1,13 +1,10 @@
 #pragma once
 
 #include <QDir>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 
-#include <csignal>
 #include <cstdlib>
-#include <sys/prctl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -49,13 +46,6 @@ inline void usePrivateFolders(const QString& root)
     usePrivateFolders(root, environment);
     for (const QString& name : environment.keys())
         qputenv(qPrintable(name), environment.value(name).toUtf8());
-}
-
-// Makes the program `process` starts end when the benchmark ends, even when it is killed: a stand-in
-// left running would animate on and skew every later figure.
-inline void endWithThisProcess(QProcess& process)
-{
-    process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
 }
 
 } // namespace bench

@@ -2,11 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QProcess>
 #include <QThread>
-
-#include <csignal>
-#include <sys/prctl.h>
 
 namespace platform::testing {
 
@@ -39,11 +35,6 @@ QString sandboxPath()
 QString buildBinaryDir()
 {
     return QCoreApplication::applicationDirPath();
-}
-
-void endWithThisProcess(QProcess& process)
-{
-    process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
 }
 
 } // namespace platform::testing

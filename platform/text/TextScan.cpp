@@ -36,6 +36,11 @@ qsizetype skipWhiteSpace(QStringView text, qsizetype at)
 
 } // namespace
 
+bool isHexDigit(QChar c)
+{
+    return hexDigit(c) >= 0;
+}
+
 std::optional<std::uint64_t> scanHexLongLong(QStringView text, qsizetype& pos)
 {
     qsizetype at = skipWhiteSpace(text, std::max<qsizetype>(pos, 0));

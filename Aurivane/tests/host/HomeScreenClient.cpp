@@ -3,6 +3,7 @@
 #include "shared/PresetManager.h"
 
 #include <platform/HomeScreenService.h>
+#include <platform/testing/ChildProcess.h>
 #include <platform/testing/TestSupport.h>
 
 #include <QDBusConnection>

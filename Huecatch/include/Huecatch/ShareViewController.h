@@ -82,6 +82,8 @@ private:
     void previewCompletion(const LoadedColors& loaded);
     void postCompletion(const LoadedColors& loaded);
     void cancelRequest(const QString& errorText);
+    // The first numberOfColors() of `colors`, darkest first: what is shown and what is posted.
+    std::vector<platform::PlatformColor> shownColors(std::vector<platform::PlatformColor> colors) const;
     void showPalette();
     void reloadConfigurationItems();
     void updatePostButton();

@@ -36,6 +36,9 @@ public:
     // the same image for PNG.
     static Result readWithImageReader(const QByteArray& bytes, const QString& displayName, QSize maxSize = kThumbnailSize);
 
+    // The refusal of an image of `size` that has more than kMaxDecodedPixels.
+    static Result tooLarge(const QString& displayName, QSize size);
+
     // The size that fits within maxSize with the same aspect ratio, each side at least 1 pixel.
     static QSize fittedSize(QSize size, QSize maxSize);
 

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QtEndian>
 
 namespace {
 
@@ -14,12 +15,6 @@ constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
 constexpr qsizetype kPngSignatureSize = 8;
 // Far above any real wallpaper of the largest size.
 constexpr qint64 kMaxStoredFileSize = qint64(1) << 30;
-
-quint32 bigEndian32(const char* bytes)
-{
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
-    return quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | quint32(b[3]);
-}
 
 // Qt refuses to decode an image whose pixels take more than its allocation limit; the largest we
 // accept, 8192 × 8192 at 16 bits per channel with alpha, needs this many mebibytes.
@@ -94,11 +89,11 @@ QString StaticWallpaperStore::decodeWallpaper(const QByteArray& png, QImage* ima
     if (png.size() < kPngSignatureSize || !png.startsWith(QByteArray::fromRawData(kPngSignature, kPngSignatureSize)))
         return notPng(QStringLiteral("no PNG signature"));
     // The first chunk: length 13, type "IHDR", width and height.
-    if (png.size() < kPngSignatureSize + 16 || bigEndian32(png.constData() + 8) != 13
+    if (png.size() < kPngSignatureSize + 16 || qFromBigEndian<quint32>(png.constData() + 8) != 13
         || png.mid(12, 4) != QByteArrayLiteral("IHDR"))
         return notPng(QStringLiteral("no image header"));
-    const quint32 width = bigEndian32(png.constData() + 16);
-    const quint32 height = bigEndian32(png.constData() + 20);
+    const quint32 width = qFromBigEndian<quint32>(png.constData() + 16);
+    const quint32 height = qFromBigEndian<quint32>(png.constData() + 20);
     if (width == 0 || height == 0)
         return notPng(QStringLiteral("the image is empty"));
     if (width > quint32(kMaxSide) || height > quint32(kMaxSide))

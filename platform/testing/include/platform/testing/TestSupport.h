@@ -2,8 +2,6 @@
 
 #include <QString>
 
-class QProcess;
-
 #include <chrono>
 #include <functional>
 
@@ -21,9 +19,5 @@ QString sandboxPath();
 
 // The folder that holds the test programs and the project's executables.
 QString buildBinaryDir();
-
-// Makes the program `process` starts end when this test program ends, even when it dies: a stand-in
-// left running would animate on with nobody to quit it.
-void endWithThisProcess(QProcess& process);
 
 } // namespace platform::testing
