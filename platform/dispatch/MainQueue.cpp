@@ -4,10 +4,10 @@
 #include <QMetaObject>
 #include <QThread>
 
-#include <atomic>
 #include <deque>
 #include <future>
 #include <mutex>
+#include <thread>
 
 namespace platform {
 namespace {
@@ -62,7 +62,10 @@ private:
     std::deque<std::function<void()>> m_blocks;
 };
 
-std::atomic<std::thread::id> g_fallbackMainThread{};
+// The thread that loads this library, before main() or on the main thread: the main thread while no
+// application exists. Taking the first thread that asks instead would let a worker that asks after
+// the application has gone run main-thread work on itself.
+const std::thread::id g_loadingThread = std::this_thread::get_id();
 
 } // namespace
 
@@ -70,9 +73,7 @@ bool isMainThread()
 {
     if (QCoreApplication* app = QCoreApplication::instance())
         return QThread::currentThread() == app->thread();
-    std::thread::id none{};
-    g_fallbackMainThread.compare_exchange_strong(none, std::this_thread::get_id());
-    return g_fallbackMainThread.load() == std::this_thread::get_id();
+    return std::this_thread::get_id() == g_loadingThread;
 }
 
 void mainAsync(std::function<void()> fn)

@@ -6,8 +6,8 @@ namespace platform {
 
 // The main queue is the Qt application's event loop. Blocks run on the main thread in FIFO order.
 
-// True on the thread that runs the application's event loop (or, before an application exists,
-// on the thread that first asked).
+// True on the thread that runs the application's event loop (or, while no application exists, on
+// the thread that loaded this library: the program's main thread).
 bool isMainThread();
 
 // Queues fn on the main thread and returns at once. Callable from any thread.
