@@ -1,6 +1,6 @@
 // The preset list with 1,000 user presets, offscreen: building the page until its first frame is
 // drawn, one scroll step with its redraw, and the refresh after the library reloads.
-#include "VivraAppUi/PresetPanelView.h"
+#include "VivraAppUi/pages/PresetPanelView.h"
 
 #include "VivraApp/AboutToDo.h"
 #include "VivraApp/ViewModel.h"

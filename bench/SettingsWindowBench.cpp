@@ -3,9 +3,9 @@
 // minimised (10 seconds each, user + system time of all threads), and the time from building
 // the window to its first drawn gradient frame. Needs a session bus; without one it re-runs itself
 // under dbus-run-session.
-#include "VivraAppUi/ContentView.h"
-#include "VivraAppUi/BackgroundView.h"
-#include "VivraAppUi/WindowStyle.h"
+#include "VivraAppUi/window/ContentView.h"
+#include "VivraAppUi/window/BackgroundView.h"
+#include "VivraAppUi/window/WindowStyle.h"
 
 #include "Glowmesh/AnimatedMulticolorGradientView.h"
 #include "Glowmesh/VivraView.h"

@@ -5,10 +5,10 @@
 #include "VivraApp/OpenURL.h"
 #include "VivraApp/SingleInstance.h"
 #include "VivraApp/ViewModel.h"
-#include "VivraAppUi/AppVersion.h"
-#include "VivraAppUi/ContentView.h"
-#include "VivraAppUi/PanelView.h"
-#include "VivraAppUi/WindowStyle.h"
+#include "VivraAppUi/window/AppVersion.h"
+#include "VivraAppUi/window/ContentView.h"
+#include "VivraAppUi/panel/PanelView.h"
+#include "VivraAppUi/window/WindowStyle.h"
 
 #include "platform/Device.h"
 

@@ -1,8 +1,8 @@
-#include "VivraAppUi/Checkbox.h"
-#include "VivraAppUi/SpringValue.h"
-#include "VivraAppUi/ZFCheckbox.h"
-#include "VivraAppUi/ZFCheckboxCoordinator.h"
-#include "VivraAppUi/ZFCheckboxWrapper.h"
+#include "VivraAppUi/controls/Checkbox.h"
+#include "VivraAppUi/controls/SpringValue.h"
+#include "VivraAppUi/controls/ZFCheckbox.h"
+#include "VivraAppUi/controls/ZFCheckboxCoordinator.h"
+#include "VivraAppUi/controls/ZFCheckboxWrapper.h"
 
 #include "VivraApp/ViewModel.h"
 

@@ -1,8 +1,8 @@
-#include "VivraAppUi/EmptyHolder.h"
-#include "VivraAppUi/HintHolder.h"
-#include "VivraAppUi/PanelMetrics.h"
-#include "VivraAppUi/SectionHeader.h"
-#include "VivraAppUi/SystemImage.h"
+#include "VivraAppUi/pages/EmptyHolder.h"
+#include "VivraAppUi/overlay/HintHolder.h"
+#include "VivraAppUi/panel/PanelMetrics.h"
+#include "VivraAppUi/panel/SectionHeader.h"
+#include "VivraAppUi/controls/SystemImage.h"
 
 #include <QLabel>
 #include <QPushButton>

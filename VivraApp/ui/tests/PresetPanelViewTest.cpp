@@ -1,12 +1,12 @@
-#include "PresetRow_p.h"
-#include "RenamePresetDialog_p.h"
+#include "pages/PresetRow_p.h"
+#include "pages/RenamePresetDialog_p.h"
 
 #include "platform/testing/NotifyProbe.h"
 
-#include "VivraAppUi/EmptyHolder.h"
-#include "VivraAppUi/HintHolder.h"
-#include "VivraAppUi/PresetPanelView.h"
-#include "VivraAppUi/SpringValue.h"
+#include "VivraAppUi/pages/EmptyHolder.h"
+#include "VivraAppUi/overlay/HintHolder.h"
+#include "VivraAppUi/pages/PresetPanelView.h"
+#include "VivraAppUi/controls/SpringValue.h"
 
 #include "VivraApp/AboutToDo.h"
 #include "VivraApp/ViewModel.h"

@@ -1,11 +1,11 @@
 #include "UiFixture.h"
 
-#include "VivraAppUi/ColorDotView.h"
-#include "VivraAppUi/ColorDotsView.h"
-#include "VivraAppUi/NavigationStack.h"
-#include "VivraAppUi/PanelRootPage.h"
-#include "VivraAppUi/PresetPanelView.h"
-#include "VivraAppUi/PresetPicker.h"
+#include "VivraAppUi/controls/ColorDotView.h"
+#include "VivraAppUi/controls/ColorDotsView.h"
+#include "VivraAppUi/panel/NavigationStack.h"
+#include "VivraAppUi/panel/PanelRootPage.h"
+#include "VivraAppUi/pages/PresetPanelView.h"
+#include "VivraAppUi/panel/PresetPicker.h"
 
 #include "ColorsOfLightness.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "VivraAppUi/ContentView.h"
-#include "VivraAppUi/PanelView.h"
-#include "VivraAppUi/SpringValue.h"
-#include "VivraAppUi/WindowStyle.h"
+#include "VivraAppUi/window/ContentView.h"
+#include "VivraAppUi/panel/PanelView.h"
+#include "VivraAppUi/controls/SpringValue.h"
+#include "VivraAppUi/window/WindowStyle.h"
 
 #include "VivraApp/AboutToDo.h"
 #include "VivraApp/PanelViewModel.h"

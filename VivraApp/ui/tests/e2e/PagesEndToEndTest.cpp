@@ -2,12 +2,12 @@
 // target, where it is built) on the test's private bus.
 #include "../UiFixture.h"
 
-#include "PresetRow_p.h"
+#include "pages/PresetRow_p.h"
 
-#include "VivraAppUi/MorePanelView.h"
-#include "VivraAppUi/NavigationStack.h"
-#include "VivraAppUi/PresetPanelView.h"
-#include "VivraAppUi/ValuePicker.h"
+#include "VivraAppUi/pages/MorePanelView.h"
+#include "VivraAppUi/panel/NavigationStack.h"
+#include "VivraAppUi/pages/PresetPanelView.h"
+#include "VivraAppUi/pages/ValuePicker.h"
 
 #include "HomeScreenClient.h"
 

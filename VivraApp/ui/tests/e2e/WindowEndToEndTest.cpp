@@ -2,9 +2,9 @@
 // from the build's plug-in folder) on the test's private bus.
 #include "../UiFixture.h"
 
-#include "VivraAppUi/AboutToDoView.h"
-#include "VivraAppUi/SwitcherButton.h"
-#include "VivraAppUi/SwitcherView.h"
+#include "VivraAppUi/overlay/AboutToDoView.h"
+#include "VivraAppUi/switcher/SwitcherButton.h"
+#include "VivraAppUi/switcher/SwitcherView.h"
 
 #include "HomeScreenClient.h"
 

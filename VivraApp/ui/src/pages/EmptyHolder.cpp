@@ -1,0 +1,97 @@
+#include "VivraAppUi/pages/EmptyHolder.h"
+
+#include "VivraAppUi/controls/SystemImage.h"
+#include "VivraAppUi/controls/TextStyle.h"
+
+#include <QDesktopServices>
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+namespace {
+
+// A button whose label is Markdown, drawn like plain text.
+class MarkdownButton : public QPushButton {
+public:
+    explicit MarkdownButton(const QString& markdown, QWidget* parent)
+        : QPushButton(parent)
+        , m_label(new QLabel(this))
+    {
+        setFlat(true);
+        setCursor(Qt::PointingHandCursor);
+        m_label->setTextFormat(Qt::MarkdownText);
+        m_label->setText(markdown);
+        m_label->setWordWrap(true);
+        m_label->setAlignment(Qt::AlignCenter);
+        m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_label);
+        setAccessibleName(QTextDocument(m_label->text()).toPlainText());
+        setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    }
+
+    QSize sizeHint() const override { return m_label->sizeHint(); }
+    QSize minimumSizeHint() const override { return m_label->minimumSizeHint(); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return m_label->heightForWidth(width); }
+
+    void setLabelFont(const QFont& font) { m_label->setFont(font); }
+
+private:
+    QLabel* m_label;
+};
+
+} // namespace
+
+QUrl EmptyHolder::paletteSiteUrl()
+{
+    return QUrl(QStringLiteral("https://colorhunt.co"));
+}
+
+EmptyHolder::EmptyHolder(QWidget* parent)
+    : QWidget(parent)
+    , m_symbol(new QLabel(this))
+    , m_notice(new QLabel(tr("There is no user-defined preset yet."), this))
+    , m_invite(new MarkdownButton(tr("Share any palette from **Color Hunt** to **Huecatch** to add it here."), this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 12, 0, 12);
+    layout->setSpacing(12);
+    m_symbol->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_symbol);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    const QFont font = TextStyle::font(TextStyle::Role::footnote, QFont::Normal);
+    m_notice->setFont(font);
+    m_notice->setAlignment(Qt::AlignCenter);
+    m_notice->setWordWrap(true);
+    static_cast<MarkdownButton*>(m_invite)->setLabelFont(font);
+    texts->addWidget(m_notice);
+    texts->addWidget(m_invite);
+    layout->addLayout(texts);
+    connect(m_invite, &QPushButton::clicked, this, [] { QDesktopServices::openUrl(paletteSiteUrl()); });
+
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* fade = new QGraphicsOpacityEffect(this);
+    fade->setOpacity(0.5);
+    setGraphicsEffect(fade);
+    refreshSymbol();
+}
+
+void EmptyHolder::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        refreshSymbol();
+}
+
+void EmptyHolder::refreshSymbol()
+{
+    m_symbol->setPixmap(SystemImage::pixmap(QStringLiteral("questionmark.app.dashed"), palette().color(QPalette::WindowText),
+                                            TextStyle::pixelSize(TextStyle::Role::title), devicePixelRatioF()));
+}

@@ -1,0 +1,298 @@
+#include "pages/PresetRow_p.h"
+
+#include "VivraAppUi/controls/SpringValue.h"
+#include "VivraAppUi/controls/SystemImage.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kVerticalPadding = 11;
+constexpr int kSpacing = 8;
+constexpr int kCheckmarkSize = 16;
+// A drag this far sideways is a swipe, not a press.
+constexpr double kSwipeSlop = 8;
+// Dragged past this fraction of the row, the action runs without a further tap.
+constexpr double kFullSwipeFraction = 0.6;
+
+const QColor kRenameColor(52, 199, 89);
+const QColor kDeleteColor(255, 59, 48);
+
+} // namespace
+
+PresetRow::PresetRow(const QString& name, bool isUserDefined, QWidget* parent)
+    : PrimaryButtonStyle(parent)
+    , m_name(name)
+    , m_isUserDefined(isUserDefined)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    if (isUserDefined)
+        setToolTip(tr("Drag sideways, right-click, or press F2 or Delete to rename or delete"));
+}
+
+void PresetRow::setTitle(const QString& title)
+{
+    if (title == text())
+        return;
+    setText(title);
+    setAccessibleName(title);
+    update();
+}
+
+SpringValue* PresetRow::springFor(SpringValue*& spring, double value)
+{
+    if (!spring) {
+        spring = new SpringValue(value, this);
+        connect(spring, &SpringValue::valueChanged, this, qOverload<>(&QWidget::update));
+    }
+    return spring;
+}
+
+void PresetRow::setCheckmarkOpacity(double opacity, bool animated)
+{
+    if (opacity == m_checkTarget)
+        return;
+    const double from = checkmarkOpacity();
+    m_checkTarget = opacity;
+    if (animated && SpringValue::animationsEnabled()) {
+        springFor(m_check, from)->setTarget(opacity);
+    } else if (m_check) {
+        m_check->setTarget(opacity, false);
+    }
+    update();
+}
+
+double PresetRow::checkmarkOpacity() const
+{
+    return m_check ? std::clamp(m_check->value(), 0.0, 1.0) : m_checkTarget;
+}
+
+void PresetRow::setDeletable(bool deletable)
+{
+    if (deletable == m_isDeletable)
+        return;
+    m_isDeletable = deletable;
+    if (!deletable && m_swipeTarget < 0)
+        closeSwipe();
+}
+
+double PresetRow::swipeOffset() const
+{
+    return m_swipe ? m_swipe->value() : m_swipeTarget;
+}
+
+void PresetRow::setSwipeTarget(double offset, bool animated)
+{
+    m_swipeTarget = offset;
+    if (!m_swipe && offset == 0) {
+        update();
+        return;
+    }
+    springFor(m_swipe, 0)->setTarget(offset, animated);
+    update();
+}
+
+void PresetRow::closeSwipe(bool animated)
+{
+    if (m_swipeTarget != 0 || swipeOffset() != 0)
+        setSwipeTarget(0, animated);
+}
+
+QSize PresetRow::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    // The title is elided to the width the list gives; a very long one does not widen the list.
+    return {2 * kHorizontalInset + kCheckmarkSize + kSpacing + std::min(metrics.horizontalAdvance(text()), 240),
+            metrics.height() + 2 * kVerticalPadding};
+}
+
+QSize PresetRow::minimumSizeHint() const
+{
+    return {2 * kHorizontalInset + kCheckmarkSize + kSpacing, sizeHint().height()};
+}
+
+void PresetRow::paintActions(QPainter& painter)
+{
+    const double offset = swipeOffset();
+    if (offset == 0)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QRectF area;
+    QString label;
+    QColor color;
+    if (offset > 0) {
+        area = QRectF(0, 0, offset, height());
+        label = tr("Rename");
+        color = kRenameColor;
+    } else {
+        area = QRectF(width() + offset, 0, -offset, height());
+        label = tr("Delete");
+        color = kDeleteColor;
+    }
+    painter.fillRect(area, color);
+    painter.setPen(Qt::white);
+    painter.setFont(font());
+    painter.setClipRect(area);
+    painter.drawText(area, Qt::AlignCenter, label);
+    painter.restore();
+}
+
+void PresetRow::paintLabel(QPainter& painter, const QRect& rect)
+{
+    const double offset = swipeOffset();
+    painter.save();
+    painter.translate(offset, 0);
+    const QColor foreground = palette().color(QPalette::WindowText);
+    const QRect content = rect.adjusted(kHorizontalInset, 0, -kHorizontalInset, 0);
+    const QRect titleRect = content.adjusted(0, 0, -(kCheckmarkSize + kSpacing), 0);
+    painter.setPen(foreground);
+    painter.setFont(font());
+    painter.drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft,
+                     painter.fontMetrics().elidedText(text(), Qt::ElideRight, titleRect.width()));
+    const double check = checkmarkOpacity();
+    if (check > 0) {
+        const QPixmap mark = SystemImage::pixmap(QStringLiteral("checkmark"), foreground, kCheckmarkSize, devicePixelRatioF());
+        painter.setOpacity(painter.opacity() * check);
+        painter.drawPixmap(QPointF(content.right() + 1 - kCheckmarkSize, content.center().y() + 1 - kCheckmarkSize / 2.0), mark);
+    }
+    painter.restore();
+    if (offset != 0) {
+        painter.save();
+        painter.setOpacity(1.0);
+        paintActions(painter);
+        painter.restore();
+    }
+}
+
+void PresetRow::mousePressEvent(QMouseEvent* event)
+{
+    m_pressPos = event->position();
+    m_pressOffset = m_swipeTarget;
+    m_isSwiping = false;
+    if (event->button() == Qt::LeftButton && m_swipeTarget != 0) {
+        // A press on an open row either runs the revealed action or closes the row.
+        const double x = event->position().x();
+        const bool onRename = m_swipeTarget > 0 && x < m_swipeTarget;
+        const bool onDelete = m_swipeTarget < 0 && x > width() + m_swipeTarget;
+        closeSwipe();
+        if (onRename)
+            emit renameRequested(m_name);
+        else if (onDelete)
+            emit deleteRequested(m_name);
+        event->accept();
+        return;
+    }
+    PrimaryButtonStyle::mousePressEvent(event);
+}
+
+void PresetRow::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPointF delta = event->position() - m_pressPos;
+    if (m_isUserDefined && (event->buttons() & Qt::LeftButton) && !m_isSwiping && std::abs(delta.x()) > kSwipeSlop
+        && std::abs(delta.x()) > std::abs(delta.y())) {
+        m_isSwiping = true;
+        setDown(false);
+    }
+    if (!m_isSwiping) {
+        PrimaryButtonStyle::mouseMoveEvent(event);
+        return;
+    }
+    double offset = m_pressOffset + delta.x();
+    // Only what the row offers can be revealed: Delete never for a preset in use.
+    offset = std::clamp(offset, m_isDeletable ? -double(width()) : 0.0, double(width()));
+    setSwipeTarget(offset, false);
+    event->accept();
+}
+
+void PresetRow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_isSwiping) {
+        PrimaryButtonStyle::mouseReleaseEvent(event);
+        return;
+    }
+    m_isSwiping = false;
+    setDown(false);
+    PrimaryButtonStyle::mouseReleaseEvent(event); // ends the press without a click
+    const double offset = m_swipeTarget;
+    const double full = kFullSwipeFraction * width();
+    if (offset >= full) {
+        closeSwipe();
+        emit renameRequested(m_name);
+    } else if (offset <= -full) {
+        closeSwipe();
+        emit deleteRequested(m_name);
+    } else if (std::abs(offset) >= kActionWidth / 2.0) {
+        setSwipeTarget(offset > 0 ? kActionWidth : -kActionWidth, true);
+    } else {
+        closeSwipe();
+    }
+}
+
+void PresetRow::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+        if (m_isUserDefined) {
+            emit deleteRequested(m_name);
+            event->accept();
+            return;
+        }
+        break;
+    case Qt::Key_F2:
+        if (m_isUserDefined) {
+            emit renameRequested(m_name);
+            event->accept();
+            return;
+        }
+        break;
+    case Qt::Key_Escape:
+        if (m_swipeTarget != 0) {
+            closeSwipe();
+            event->accept();
+            return;
+        }
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        markKeyboardFocus();
+        emit focusMoveRequested(event->key());
+        event->accept();
+        return;
+    default:
+        break;
+    }
+    PrimaryButtonStyle::keyPressEvent(event);
+}
+
+void PresetRow::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!m_isUserDefined) {
+        event->ignore();
+        return;
+    }
+    QMenu menu(this);
+    QAction* rename = menu.addAction(tr("Rename"));
+    rename->setShortcut(QKeySequence(Qt::Key_F2));
+    QAction* remove = menu.addAction(tr("Delete"));
+    remove->setShortcut(QKeySequence(QKeySequence::Delete));
+    remove->setEnabled(m_isDeletable);
+    if (!m_isDeletable)
+        remove->setToolTip(tr("A preset in use cannot be deleted"));
+    QAction* chosen = menu.exec(event->globalPos());
+    if (chosen == rename)
+        emit renameRequested(m_name);
+    else if (chosen == remove && m_isDeletable)
+        emit deleteRequested(m_name);
+}

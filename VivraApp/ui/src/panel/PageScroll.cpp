@@ -1,0 +1,29 @@
+#include "panel/PageScroll_p.h"
+
+#include "VivraAppUi/panel/PanelMetrics.h"
+
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+QScrollArea* makePageScroll(QWidget* page, Qt::ScrollBarPolicy vertical)
+{
+    page->setMinimumHeight(int(panelHeight));
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(page);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(vertical);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroll);
+    return scroll;
+}
+
+void setPageContent(QScrollArea* scroll, QWidget* content)
+{
+    scroll->setWidget(content);
+    // setWidget turns the background on, which would paint over the material.
+    content->setAutoFillBackground(false);
+}

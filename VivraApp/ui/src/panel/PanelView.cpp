@@ -1,0 +1,374 @@
+#include "VivraAppUi/panel/PanelView.h"
+
+#include "VivraAppUi/overlay/AboutToDoView.h"
+#include "VivraAppUi/overlay/FootnoteView.h"
+#include "VivraAppUi/pages/MorePanelView.h"
+#include "VivraAppUi/panel/NavigationStack.h"
+#include "VivraAppUi/panel/PanelBottomBar.h"
+#include "VivraAppUi/panel/PanelButton.h"
+#include "VivraAppUi/panel/PanelCard.h"
+#include "VivraAppUi/panel/PanelMetrics.h"
+#include "VivraAppUi/panel/PanelRootPage.h"
+#include "VivraAppUi/pages/PresetPanelView.h"
+#include "VivraAppUi/panel/PresetPicker.h"
+#include "VivraAppUi/controls/SpringValue.h"
+#include "VivraAppUi/switcher/SwitcherButton.h"
+#include "VivraAppUi/switcher/SwitcherView.h"
+#include "VivraAppUi/controls/TextStyle.h"
+#include "VivraAppUi/panel/TransparentNavigationDelegate.h"
+
+#include "VivraApp/AboutToDo.h"
+#include "VivraApp/OpenURL.h"
+#include "VivraApp/PanelViewModel.h"
+
+#include "platform/Device.h"
+
+#include "shared/ARVUtils.h"
+#include "shared/PresetManager.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QShowEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kHidden = 0.001;
+const QUrl kRespringUrl(QStringLiteral("glowmesh://navigate/more"));
+
+bool isPad()
+{
+    return platform::Device::current().idiom == platform::Device::Idiom::pad;
+}
+
+// Opacity through an effect only while it is partial: a whole panel at 1 costs nothing extra.
+void applyEffectOpacity(QGraphicsOpacityEffect* effect, double opacity)
+{
+    opacity = std::clamp(opacity, 0.0, 1.0);
+    effect->setOpacity(opacity);
+    effect->setEnabled(opacity < 1.0 - kHidden);
+}
+
+} // namespace
+
+PanelView::PanelView(std::unique_ptr<TransparentNavigationDelegate> navigationDelegate, AboutToDo* aboutTo, PanelViewModel* panelVM,
+                     ViewModel* vm, Spacing spacing, QWidget* parent)
+    : QWidget(parent)
+    , m_navigationDelegate(std::move(navigationDelegate))
+    , m_aboutTo(aboutTo)
+    , m_panelVM(panelVM)
+    , m_vm(vm)
+    , m_spacing(spacing)
+    , m_stack(new QWidget(this))
+    , m_switcher(new SwitcherView(aboutTo, panelVM, vm, m_stack))
+    , m_card(new PanelCard(m_stack))
+    , m_nav(nullptr)
+    , m_bar(new PanelBottomBar(m_card))
+    , m_footnote(new FootnoteView(vm, m_stack))
+    , m_root(new PanelRootPage(panelVM, vm, spacing))
+    , m_lockPage(new PresetPanelView(PanelTarget::lockScreen, vm, aboutTo, &PresetManager::shared()))
+    , m_homePage(new PresetPanelView(PanelTarget::homeScreen, vm, aboutTo, &PresetManager::shared()))
+    , m_morePage(new MorePanelView(vm, panelVM, aboutTo))
+    , m_stackEffect(new QGraphicsOpacityEffect(m_stack))
+    , m_panelOpacity(new SpringValue(1, this))
+    , m_stackOpacity(new SpringValue(1, this))
+    , m_overlayOpacity(new SpringValue(0, this))
+    , m_navHeight(new SpringValue(rootPanelHeight, this))
+    , m_footnoteShown(new SpringValue(1, this))
+    , m_rootness(new SpringValue(1, this))
+    , m_respringShown(new SpringValue(0, this))
+{
+    setObjectName(QStringLiteral("panelView"));
+    m_stack->setObjectName(QStringLiteral("panelStack"));
+    m_stack->setGraphicsEffect(m_stackEffect);
+    applyEffectOpacity(m_stackEffect, 1);
+
+    m_nav = new NavigationStack(m_root, m_card);
+    m_nav->setFont(TextStyle::font(TextStyle::Role::body));
+    m_nav->setDelegate(m_navigationDelegate.get());
+    m_nav->setPageHeights(rootPanelHeight, panelHeight);
+    for (QWidget* page : {static_cast<QWidget*>(m_lockPage), static_cast<QWidget*>(m_homePage), static_cast<QWidget*>(m_morePage)}) {
+        page->setParent(m_nav);
+        page->hide();
+    }
+    m_footnote->raise();
+    m_switcher->raise();
+    m_card->raise(); // the card above the switcher, the footnote below both
+
+    // Tab order: the switcher, the rows or page, the bottom bar.
+    setTabOrder(m_switcher->saveButton(), m_switcher->appearanceButton());
+    setTabOrder(m_switcher->appearanceButton(), m_switcher->powerButton());
+    setTabOrder(m_switcher->powerButton(), m_root->lockPicker());
+
+    for (SpringValue* spring : {m_navHeight, m_footnoteShown})
+        connect(spring, &SpringValue::valueChanged, this, &PanelView::relayout);
+    for (SpringValue* spring : {m_rootness, m_respringShown})
+        connect(spring, &SpringValue::valueChanged, this, [this] { m_bar->setState(m_rootness->value(), m_respringShown->value()); });
+    for (SpringValue* spring : {m_panelOpacity, m_stackOpacity, m_overlayOpacity})
+        connect(spring, &SpringValue::valueChanged, this, &PanelView::applyOpacities);
+    connect(m_footnoteShown, &SpringValue::valueChanged, m_footnote, &FootnoteView::setContentOpacity);
+    connect(m_overlayOpacity, &SpringValue::settled, this, [this] {
+        if (m_leavingOverlay && m_overlayOpacity->value() <= kHidden)
+            delete m_leavingOverlay.data();
+    });
+
+    auto press = [this] { m_panelVM->panelTypeSubject().send(PanelType::more()); };
+    connect(m_bar->moreButton(), &QAbstractButton::clicked, this, press);
+    connect(m_bar->backButton(), &QAbstractButton::clicked, this, press);
+    connect(m_bar->respringButton(), &QAbstractButton::clicked, this, [] { ARVUtils::performClearExitWithURL(kRespringUrl); });
+
+    for (auto changed : {&PanelViewModel::isInRootPanelChanged, &PanelViewModel::isInHomePresetPanelChanged,
+                         &PanelViewModel::isInLockPresetPanelChanged, &PanelViewModel::isInMorePanelChanged,
+                         &PanelViewModel::isRespringSuggestedChanged})
+        connect(m_panelVM, changed, this, [this] {
+            syncNavigation();
+            refreshColors();
+        });
+    connect(m_panelVM, &PanelViewModel::isInRootPanelChanged, this, &PanelView::rootPanelChanged);
+    connect(m_aboutTo, &AboutToDo::isAboutToDoChanged, this, [this] {
+        refreshVisibility();
+        syncOverlay();
+    });
+    connect(m_aboutTo, &AboutToDo::isReadyToDoChanged, this, [this] {
+        refreshVisibility();
+        syncOverlay();
+    });
+
+    m_lastIsInRootPanel = m_panelVM->isInRootPanel();
+    setViewModel(vm);
+    syncNavigation();
+}
+
+PanelView::~PanelView() = default;
+
+void PanelView::setNavigationDelegate(std::unique_ptr<TransparentNavigationDelegate> navigationDelegate)
+{
+    // The stack's running transition holds its own animators' work; the old delegate may go.
+    m_nav->setDelegate(navigationDelegate.get());
+    m_navigationDelegate = std::move(navigationDelegate);
+}
+
+void PanelView::setViewModel(ViewModel* vm)
+{
+    for (const auto& connection : std::as_const(m_vmConnections))
+        disconnect(connection);
+    m_vmConnections.clear();
+    m_vm = vm;
+    m_switcher->setViewModel(vm);
+    m_footnote->setViewModel(vm);
+    m_root->setViewModel(vm);
+    m_lockPage->setViewModel(vm);
+    m_homePage->setViewModel(vm);
+    m_morePage->setViewModel(vm);
+    if (m_overlay)
+        m_overlay->setViewModel(vm);
+    if (vm) {
+        m_vmConnections << connect(vm, &ViewModel::isControlPanelVisibleChanged, this, &PanelView::refreshVisibility);
+        m_vmConnections << connect(vm, &ViewModel::isSavingSnapshotChanged, this, &PanelView::refreshVisibility);
+        for (auto changed : {&ViewModel::homeDisplayColorsChanged, &ViewModel::lockDisplayColorsChanged})
+            m_vmConnections << connect(vm, changed, this, &PanelView::refreshColors);
+        m_vmConnections << connect(vm, &ViewModel::isEnabledChanged, this, &PanelView::syncOverlay);
+    }
+    refreshColors();
+    refreshVisibility();
+    syncOverlay();
+}
+
+void PanelView::openURL(const QUrl& url)
+{
+    if (m_vm)
+        handleOpenURL(url, *m_vm, *m_panelVM);
+}
+
+double PanelView::panelOpacity() const
+{
+    return m_panelOpacity->value();
+}
+
+double PanelView::panelStackOpacity() const
+{
+    return m_panelOpacity->value() * m_stackOpacity->value();
+}
+
+bool PanelView::isFootnoteShown() const
+{
+    return m_footnoteShown->target() > 0.5;
+}
+
+bool PanelView::isRespringShown() const
+{
+    return m_respringShown->target() > 0.5;
+}
+
+void PanelView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The appear action runs once; coming back from a minimised window is no new appearance.
+    if (m_appeared || event->spontaneous())
+        return;
+    m_appeared = true;
+    if (m_vm && !m_vm->isEnabled())
+        m_aboutTo->setIsReadyToDo(true);
+    relayout();
+}
+
+void PanelView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void PanelView::relayout()
+{
+    const int w = width();
+    const int h = height();
+    const int rowWidth = std::min(w, SwitcherView::kRowWidth);
+    const int cardWidth = std::min(int(kPanelCardWidth), std::max(0, w - 16));
+    const int switcherHeight = m_switcher->sizeHint().height();
+    const int navHeight = int(std::lround(m_navHeight->value()));
+    const int barHeight = m_bar->sizeHint().height();
+    const int cardHeight = navHeight + 1 + barHeight;
+    const int footHeight = m_footnote->sizeHint().height();
+    const double shown = std::clamp(m_footnoteShown->value(), 0.0, 1.0);
+    const int footSlot = int(std::lround(shown * (kStackSpacing + footHeight)));
+    const int stackHeight = switcherHeight + kStackSpacing + cardHeight + footSlot;
+
+    // Near the bottom, clear of the confirmation hint; centred when the window is too short.
+    const int bottomMargin = std::clamp(int(h * 0.09), 56, 96);
+    int y = h - bottomMargin - stackHeight;
+    if (y < 8)
+        y = std::max(0, (h - stackHeight) / 2);
+    m_stack->setGeometry((w - rowWidth) / 2, y, rowWidth, stackHeight);
+    m_switcher->setGeometry(0, 0, rowWidth, switcherHeight);
+    m_card->setGeometry((rowWidth - cardWidth) / 2, switcherHeight + kStackSpacing, cardWidth, cardHeight);
+    m_nav->setGeometry(0, 0, cardWidth, navHeight);
+    m_card->setDividerY(navHeight);
+    m_bar->setGeometry(0, navHeight + 1, cardWidth, barHeight);
+    // The footnote rises from under the card as it comes.
+    const int footY = switcherHeight + kStackSpacing + cardHeight + kStackSpacing + int(std::lround((1 - shown) * footHeight));
+    m_footnote->setGeometry(0, footY, rowWidth, footHeight);
+    m_footnote->setVisible(shown > kHidden);
+
+    if (m_overlay) {
+        const int overlayHeight = m_overlay->heightForWidth(w);
+        m_overlay->setGeometry(0, h - overlayHeight, w, overlayHeight);
+    }
+    if (m_leavingOverlay) {
+        const int overlayHeight = m_leavingOverlay->heightForWidth(w);
+        m_leavingOverlay->setGeometry(0, h - overlayHeight, w, overlayHeight);
+    }
+}
+
+void PanelView::refreshColors()
+{
+    if (!m_vm)
+        return;
+    const QColor home = m_vm->homeAccentColor().toQColor();
+    const QColor lock = m_vm->lockAccentColor().toQColor();
+    // The pages take the home accent as their foreground, like the panel stack's tint.
+    QPalette palette = m_card->palette();
+    for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Highlight, QPalette::Link})
+        palette.setColor(role, home);
+    m_card->setPalette(palette);
+    m_card->setColorScheme(m_vm->colorScheme());
+    m_bar->setColorScheme(m_vm->colorScheme());
+    m_bar->setColors(home, m_panelVM->isInLockPresetPanel() ? lock : home, home);
+}
+
+void PanelView::refreshVisibility()
+{
+    if (!m_vm)
+        return;
+    const bool saving = m_vm->isSavingSnapshot();
+    m_panelOpacity->setTarget(saving ? 0 : (m_vm->isControlPanelVisible() ? 1 : 0));
+    m_stackOpacity->setTarget(m_aboutTo->isAboutToDo() ? 0 : 1);
+    // No touches while a snapshot is taken.
+    m_stack->setAttribute(Qt::WA_TransparentForMouseEvents, saving);
+    if (m_overlay)
+        m_overlay->setAttribute(Qt::WA_TransparentForMouseEvents, saving);
+}
+
+void PanelView::applyOpacities()
+{
+    const double panel = m_panelOpacity->value();
+    applyEffectOpacity(m_stackEffect, panel * m_stackOpacity->value());
+    for (AboutToDoView* overlay : {m_overlay.data(), m_leavingOverlay.data()}) {
+        if (!overlay)
+            continue;
+        auto* effect = static_cast<QGraphicsOpacityEffect*>(overlay->graphicsEffect());
+        applyEffectOpacity(effect, panel * m_overlayOpacity->value());
+    }
+}
+
+void PanelView::syncNavigation()
+{
+    const bool root = m_panelVM->isInRootPanel();
+    QWidget* desired = m_root;
+    if (m_panelVM->isInLockPresetPanel())
+        desired = m_lockPage;
+    else if (m_panelVM->isInHomePresetPanel())
+        desired = m_homePage;
+    else if (m_panelVM->isInMorePanel())
+        desired = m_morePage;
+    else if (!root)
+        return; // between two flag writes of one page change
+    if (m_nav->topPage() != desired) {
+        if (desired == m_root) {
+            m_nav->pop();
+        } else {
+            if (m_nav->topPage() != m_root)
+                m_nav->pop();
+            m_nav->push(desired);
+        }
+    }
+    m_navHeight->setTarget(root ? rootPanelHeight : panelHeight);
+    m_footnoteShown->setTarget(root ? 1 : 0);
+    m_rootness->setTarget(root ? 1 : 0);
+    m_respringShown->setTarget(m_panelVM->isRespringSuggested() && m_panelVM->isInMorePanel() ? 1 : 0);
+}
+
+void PanelView::rootPanelChanged()
+{
+    const bool root = m_panelVM->isInRootPanel();
+    if (root == m_lastIsInRootPanel)
+        return;
+    m_lastIsInRootPanel = root;
+    // Moving between the root page and another page cancels what was pending.
+    if (m_aboutTo->isAboutToDo())
+        m_aboutTo->setIsAboutToDo(false);
+    if (m_aboutTo->isReadyToDo())
+        m_aboutTo->setIsReadyToDo(false);
+}
+
+void PanelView::syncOverlay()
+{
+    const bool pending = m_aboutTo->isAboutToDo() || m_aboutTo->isReadyToDo();
+    const bool negate = m_vm ? !m_vm->isEnabled() : false;
+    if (m_overlay && (!pending || m_overlay->negate() != negate)) {
+        // Fades out, then goes.
+        if (m_leavingOverlay)
+            delete m_leavingOverlay.data();
+        m_leavingOverlay = m_overlay;
+        m_overlay = nullptr;
+        m_leavingOverlay->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        m_leavingOverlay->setFocusPolicy(Qt::NoFocus);
+        if (!pending)
+            m_overlayOpacity->setTarget(0);
+        else
+            delete m_leavingOverlay.data();
+    }
+    if (pending && !m_overlay && m_vm) {
+        if (m_leavingOverlay)
+            delete m_leavingOverlay.data();
+        m_overlay = new AboutToDoView(negate, isPad(), m_aboutTo, m_panelVM, m_vm, this);
+        m_overlay->setGraphicsEffect(new QGraphicsOpacityEffect(m_overlay));
+        m_overlay->lower(); // behind the panel stack
+        m_overlay->show();
+        m_overlayOpacity->setTarget(1);
+        relayout();
+        applyOpacities();
+    }
+    if (m_leavingOverlay && m_overlayOpacity->value() <= kHidden && !m_overlayOpacity->isMoving())
+        delete m_leavingOverlay.data();
+}

@@ -1,0 +1,53 @@
+#include "VivraAppUi/window/Material.h"
+
+#include "VivraAppUi/window/BackdropSource.h"
+
+#include "Glowmesh/MulticolorGradientView.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QWidget>
+
+QColor Material::regularTint(ColorScheme scheme)
+{
+    return scheme == ColorScheme::dark ? QColor(37, 37, 40, 184) : QColor(250, 250, 252, 178);
+}
+
+QColor Material::regularForeground(ColorScheme scheme)
+{
+    return scheme == ColorScheme::dark ? QColor(20, 20, 22, 205) : QColor(255, 255, 255, 222);
+}
+
+QColor Material::separator(ColorScheme scheme)
+{
+    return scheme == ColorScheme::dark ? QColor(255, 255, 255, 46) : QColor(60, 60, 67, 56);
+}
+
+void Material::paintRegular(QPainter& painter, const QWidget* widget, const QPainterPath& shape, ColorScheme scheme)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipPath(shape, Qt::IntersectClip);
+    const QRectF bounds = shape.boundingRect();
+    painter.fillRect(bounds, scheme == ColorScheme::dark ? QColor(28, 28, 30) : QColor(242, 242, 247));
+
+    BackdropSource& backdrop = BackdropSource::shared();
+    const MulticolorGradientView* source = backdrop.source();
+    const QImage& image = backdrop.blurredImage();
+    if (source && !image.isNull() && source->window() == widget->window() && source->width() > 0 && source->height() > 0) {
+        // The part of the preview that lies under the pane, in the blurred copy's pixels.
+        const QPoint offset = widget->mapTo(widget->window(), QPoint(0, 0)) - source->mapTo(source->window(), QPoint(0, 0));
+        const qreal sx = qreal(image.width()) / source->width();
+        const qreal sy = qreal(image.height()) / source->height();
+        const QRectF under = bounds.translated(offset);
+        const QRectF sourceRect(under.x() * sx, under.y() * sy, under.width() * sx, under.height() * sy);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        // The preview's own opacity over black shows through the frosted pane as well.
+        painter.setOpacity(qBound(0.0, source->alpha(), 1.0));
+        painter.fillRect(bounds, Qt::black);
+        painter.drawImage(bounds, image, sourceRect);
+        painter.setOpacity(1.0);
+    }
+    painter.fillRect(bounds, regularTint(scheme));
+    painter.restore();
+}
