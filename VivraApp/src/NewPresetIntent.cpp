@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -103,10 +104,12 @@ QString NewPresetIntent::performNewPreset() const
         deleteUserPresets({presetTitle});
 
     platform::notify_post(PresetManager::kReloadPresetsNotification);
-    if (shouldApplyToLightMode)
-        PreferenceKeys::preset.light.setValue(id);
-    if (shouldApplyToDarkMode)
-        PreferenceKeys::preset.dark.setValue(id);
+    for (const auto& [apply, setting] : {std::pair{shouldApplyToLightMode, &PreferenceKeys::preset.light},
+                                         std::pair{shouldApplyToDarkMode, &PreferenceKeys::preset.dark}}) {
+        QString error;
+        if (apply && !setting->setValue(id, &error))
+            throw std::runtime_error(error.toStdString());
+    }
     return id;
 }
 

@@ -15,6 +15,12 @@
 #include <QStandardPaths>
 #include <QRegularExpression>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 using platform::PlatformColor;
@@ -227,6 +233,35 @@ TEST(CreatePresetAction, ASaveErrorIsReportedAndNothingIsApplied)
     EXPECT_FALSE(run.err.trimmed().isEmpty());
     EXPECT_TRUE(run.out.isEmpty());
     EXPECT_EQ(storeFile(), before);
+}
+
+// The preset is saved, but making it the light and dark preset did not reach the disk: the action
+// says so and fails, and no process hangs on what holds the preferences file's name.
+TEST(CreatePresetAction, APreferenceWriteThatFailsIsAFailureOfTheAction)
+{
+    struct Case { const char* what; std::function<bool(const QByteArray& path)> make; };
+    const Case cases[] = {
+        {"folder", [](const QByteArray& path) { return ::mkdir(path.constData(), 0700) == 0; }},
+        {"named pipe", [](const QByteArray& path) { return ::mkfifo(path.constData(), 0600) == 0; }},
+    };
+    const QString path = ARVUserDefaults::standardUserDefaults().filePath();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path);
+        QDir(path).removeRecursively();
+        ASSERT_TRUE(c.make(QFile::encodeName(path)));
+
+        const VivraRun run = createPreset({"--color-string", "0066ff,00ccff", "--apply-to-light-mode", "--apply-to-dark-mode"});
+        EXPECT_FALSE(run.crashed) << "timed out or crashed";
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        EXPECT_TRUE(run.err.contains(path)) << run.err.toStdString();
+
+        QFile::remove(path);
+        QDir(path).removeRecursively();
+        EXPECT_EQ(PreferenceKeys::preset.light.value(), "appleIntelligence");
+        EXPECT_EQ(PreferenceKeys::preset.dark.value(), "starry");
+    }
 }
 
 TEST(CreatePresetAction, HelpNamesEveryParameterByItsTitleAndBadOptionsFail)
