@@ -264,6 +264,31 @@ TEST(CreatePresetAction, APreferenceWriteThatFailsIsAFailureOfTheAction)
     }
 }
 
+// Each run saves its own preset and removes every other of the title; whichever runs last, one
+// preset of the title is left and both stored names are its id.
+TEST(CreatePresetAction, ConcurrentReplacesLeaveOnePresetThatTheStoredNamesName)
+{
+    constexpr int kProcesses = 20;
+    constexpr int kRounds = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        std::vector<std::unique_ptr<QProcess>> runs;
+        for (int i = 0; i < kProcesses; ++i) {
+            runs.emplace_back(startVivra({"create-preset", "--color-string", "0066ff,00ccff", "--preset-name", "Same",
+                                          "--replace-existing", "--apply-to-light-mode", "--apply-to-dark-mode"}));
+        }
+        for (auto& run : runs) {
+            ASSERT_TRUE(run->waitForFinished(60000));
+            EXPECT_EQ(run->exitCode(), 0) << run->readAllStandardError().toStdString();
+        }
+        const auto presets = loadedPresets();
+        ASSERT_EQ(presets.size(), 1u);
+        EXPECT_EQ(presets[0].title(), "Same");
+        EXPECT_EQ(PreferenceKeys::preset.light.value().toStdString(), presets[0].id().toStdString());
+        EXPECT_EQ(PreferenceKeys::preset.dark.value().toStdString(), presets[0].id().toStdString());
+    }
+}
+
 TEST(CreatePresetAction, HelpNamesEveryParameterByItsTitleAndBadOptionsFail)
 {
     const VivraRun help = createPreset({"--help"});

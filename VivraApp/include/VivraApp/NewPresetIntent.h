@@ -44,7 +44,7 @@ public:
     // the save, delete or preference-write error. Callable from any thread; off the main thread the main event loop
     // must be running.
     bool perform() const;
-    // Main thread only. Returns the id of the new preset.
+    // Main thread only. Returns the id of the new preset. Waits while another process creates one.
     QString performNewPreset() const;
 
     // Twelve to 48 hex digits in a multiple of six are cut into sixes; anything else is split at
