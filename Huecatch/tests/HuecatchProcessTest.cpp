@@ -2,11 +2,15 @@
 
 #include "platform/testing/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -102,4 +106,17 @@ TEST(HuecatchProcess, BadInputEndsWithItsErrorAndNothingOpened)
         EXPECT_TRUE(run.errors.contains(QString::fromUtf8(c.error))) << run.errors.toStdString();
         EXPECT_TRUE(run.opened.isEmpty());
     }
+}
+
+// A named pipe would hold the first open of a settings file until someone writes to it.
+TEST(HuecatchProcess, NamedPipesAtTheSettingsFilesHoldNothingUpAndTheDefaultsApply)
+{
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QDir().mkpath(config);
+    for (const char* file : {"huecatch.ini", "xy.halcyra.aurivane.ini"})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(config + "/" + file).constData(), 0600), 0) << file;
+    const ProcessRun run = huecatch({"https://colorhunt.co/palette/FFEEDD1A2B3C"}, "Dusk");
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(run.opened, QStringList{"glowmesh://create-preset/?name=Dusk&colors=1a2b3c,ffeedd"});
+    EXPECT_TRUE(run.errors.contains("named pipe")) << run.errors.toStdString();
 }

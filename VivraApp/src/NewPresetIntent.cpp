@@ -9,6 +9,7 @@
 #include "platform/Notify.h"
 
 #include "shared/PreferenceKeys.h"
+#include "shared/PresetFolderLock.h"
 #include "shared/PresetManager.h"
 #include "shared/VivraPresetUserDefined.h"
 
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -97,16 +99,24 @@ QString NewPresetIntent::performNewPreset() const
     const QString id = GeneratedPresetId::idForSuffix(suffix);
     const QString presetTitle = presetName && !presetName->isEmpty() ? *presetName : tr("Preset #%1").arg(suffix);
 
+    // Another create may run at once in another process: saving, replacing and selecting happen
+    // one process at a time, so the presets of a title a replace removes are all there are, and a
+    // stored name never points at a preset another replace has just removed.
+    const PresetFolderLock lock;
+    // The list as it is now, without the preset about to be saved, so that one stays.
+    if (shouldReplaceExisting)
+        PresetManager::shared().reloadPresets();
     VivraPresetUserDefined(id, presetTitle, std::move(colors)).saveUserPreset();
-    // The loaded list predates the save, so the new preset is not among those removed.
     if (shouldReplaceExisting)
         deleteUserPresets({presetTitle});
 
     platform::notify_post(PresetManager::kReloadPresetsNotification);
-    if (shouldApplyToLightMode)
-        PreferenceKeys::preset.light.setValue(id);
-    if (shouldApplyToDarkMode)
-        PreferenceKeys::preset.dark.setValue(id);
+    for (const auto& [apply, setting] : {std::pair{shouldApplyToLightMode, &PreferenceKeys::preset.light},
+                                         std::pair{shouldApplyToDarkMode, &PreferenceKeys::preset.dark}}) {
+        QString error;
+        if (apply && !setting->setValue(id, &error))
+            throw std::runtime_error(error.toStdString());
+    }
     return id;
 }
 

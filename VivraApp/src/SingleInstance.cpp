@@ -1,11 +1,11 @@
 #include "VivraApp/SingleInstance.h"
 
+#include "platform/BusCaller.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QLoggingCategory>
-
-#include <unistd.h>
 
 namespace {
 
@@ -83,9 +83,9 @@ bool SingleInstance::callerIsTrusted() const
 {
     if (!calledFromDBus())
         return true;
-    const auto uid = connection().interface()->serviceUid(message().service());
-    if (!uid.isValid() || uid.value() != ::getuid()) {
-        qCWarning(lcSingleInstance, "Ignored a call from %s, which runs as another user", qUtf8Printable(message().service()));
+    if (!platform::BusCaller::runsAsThisUser(connection(), message())) {
+        qCWarning(lcSingleInstance, "Refused a call from %s, which runs as another user", qUtf8Printable(message().service()));
+        sendErrorReply(QString::fromLatin1(platform::BusCaller::kAccessDenied), platform::BusCaller::refusalText());
         return false;
     }
     return true;

@@ -205,12 +205,17 @@ void ViewModel::takeSnapshot()
     platform::globalAsync([image, style, lifetime, self] {
         if (lifetime.expired())
             return;
-        ARVUtils::setWallpaperImage(image, style);
-        platform::mainAsync([image, self] {
+        QString wallpaperError;
+        const bool wallpaperSet = ARVUtils::setWallpaperImage(image, style, &wallpaperError);
+        platform::mainAsync([image, self, wallpaperSet, wallpaperError] {
             if (!self)
                 return;
-            platform::PhotoLibrary::saveImage(image, self, [image, self](const std::optional<QString>& error) {
-                self->imageDidFinishSaving(image, error);
+            // The photo is saved all the same; the haptic tells of either failure.
+            platform::PhotoLibrary::saveImage(image, self, [image, self, wallpaperSet, wallpaperError](const std::optional<QString>& error) {
+                if (error || wallpaperSet)
+                    self->imageDidFinishSaving(image, error);
+                else
+                    self->imageDidFinishSaving(image, QStringLiteral("the static wallpaper was not set: %1").arg(wallpaperError));
             });
         });
     });
@@ -219,7 +224,7 @@ void ViewModel::takeSnapshot()
 void ViewModel::imageDidFinishSaving(const QImage&, const std::optional<QString>& error)
 {
     if (error)
-        qWarning("Could not save the snapshot to the photo library: %s", qUtf8Printable(*error));
+        qWarning("Could not save the snapshot: %s", qUtf8Printable(*error));
     m_feedbackGenerator.notificationOccurred(error ? platform::NotificationFeedbackGenerator::FeedbackType::error
                                                    : platform::NotificationFeedbackGenerator::FeedbackType::success);
     setIsSavingSnapshot(false);

@@ -15,6 +15,12 @@
 #include <QStandardPaths>
 #include <QRegularExpression>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 using platform::PlatformColor;
@@ -227,6 +233,60 @@ TEST(CreatePresetAction, ASaveErrorIsReportedAndNothingIsApplied)
     EXPECT_FALSE(run.err.trimmed().isEmpty());
     EXPECT_TRUE(run.out.isEmpty());
     EXPECT_EQ(storeFile(), before);
+}
+
+// The preset is saved, but making it the light and dark preset did not reach the disk: the action
+// says so and fails, and no process hangs on what holds the preferences file's name.
+TEST(CreatePresetAction, APreferenceWriteThatFailsIsAFailureOfTheAction)
+{
+    struct Case { const char* what; std::function<bool(const QByteArray& path)> make; };
+    const Case cases[] = {
+        {"folder", [](const QByteArray& path) { return ::mkdir(path.constData(), 0700) == 0; }},
+        {"named pipe", [](const QByteArray& path) { return ::mkfifo(path.constData(), 0600) == 0; }},
+    };
+    const QString path = ARVUserDefaults::standardUserDefaults().filePath();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path);
+        QDir(path).removeRecursively();
+        ASSERT_TRUE(c.make(QFile::encodeName(path)));
+
+        const VivraRun run = createPreset({"--color-string", "0066ff,00ccff", "--apply-to-light-mode", "--apply-to-dark-mode"});
+        EXPECT_FALSE(run.crashed) << "timed out or crashed";
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        EXPECT_TRUE(run.err.contains(path)) << run.err.toStdString();
+
+        QFile::remove(path);
+        QDir(path).removeRecursively();
+        EXPECT_EQ(PreferenceKeys::preset.light.value(), "appleIntelligence");
+        EXPECT_EQ(PreferenceKeys::preset.dark.value(), "starry");
+    }
+}
+
+// Each run saves its own preset and removes every other of the title; whichever runs last, one
+// preset of the title is left and both stored names are its id.
+TEST(CreatePresetAction, ConcurrentReplacesLeaveOnePresetThatTheStoredNamesName)
+{
+    constexpr int kProcesses = 20;
+    constexpr int kRounds = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        std::vector<std::unique_ptr<QProcess>> runs;
+        for (int i = 0; i < kProcesses; ++i) {
+            runs.emplace_back(startVivra({"create-preset", "--color-string", "0066ff,00ccff", "--preset-name", "Same",
+                                          "--replace-existing", "--apply-to-light-mode", "--apply-to-dark-mode"}));
+        }
+        for (auto& run : runs) {
+            ASSERT_TRUE(run->waitForFinished(60000));
+            EXPECT_EQ(run->exitCode(), 0) << run->readAllStandardError().toStdString();
+        }
+        const auto presets = loadedPresets();
+        ASSERT_EQ(presets.size(), 1u);
+        EXPECT_EQ(presets[0].title(), "Same");
+        EXPECT_EQ(PreferenceKeys::preset.light.value().toStdString(), presets[0].id().toStdString());
+        EXPECT_EQ(PreferenceKeys::preset.dark.value().toStdString(), presets[0].id().toStdString());
+    }
 }
 
 TEST(CreatePresetAction, HelpNamesEveryParameterByItsTitleAndBadOptionsFail)

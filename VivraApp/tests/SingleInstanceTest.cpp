@@ -2,6 +2,9 @@
 
 #include "VivraApp/SingleInstance.h"
 
+#include "platform/BusCaller.h"
+#include "platform/testing/ChildProcess.h"
+#include "platform/testing/MultiUserBus.h"
 #include "platform/testing/TestSupport.h"
 
 #include "shared/PreferenceKeys.h"
@@ -12,6 +15,7 @@
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -150,4 +154,41 @@ TEST(SingleInstance, AGlowmeshLinkOpenedByTheDesktopReachesTheRunningApplication
     EXPECT_EQ(preset->title(), "My Sea");
     EXPECT_EQ(preset->colors().size(), 2u);
     EXPECT_EQ(app.process().state(), QProcess::Running) << "the running application took the link";
+}
+
+// On a bus that admits other users, their links and requests are refused with an error reply, not
+// answered as if they had been followed.
+TEST(SingleInstance, CallersOfAnotherUserAreRefusedWithAnError)
+{
+    using platform::testing::MultiUserBus;
+    if (const QString why = MultiUserBus::cannotSwitchUser(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    MultiUserBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << bus.why().toStdString();
+    QProcess vivra;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+    vivra.setProcessEnvironment(environment);
+    platform::testing::endWithThisProcess(vivra);
+    vivra.start(VIVRA_EXECUTABLE, {});
+    const QString destination = QStringLiteral("--dest=") + SingleInstance::kServiceName;
+    const QString interface = QString::fromLatin1(SingleInstance::kInterface);
+    const auto call = [&](const QString& method, const QStringList& arguments, bool asOtherUser) {
+        return bus.send(QStringList{destination, SingleInstance::kObjectPath, interface + "." + method} + arguments, asOtherUser);
+    };
+    ASSERT_TRUE(waitUntil([&] { return call("Activate", {}, false).exitCode == 0; }, std::chrono::seconds(30)))
+        << vivra.readAllStandardError().toStdString();
+
+    for (const auto& [method, arguments] : {std::pair{QString("OpenURL"), QStringList{"string:glowmesh://navigate/more"}},
+                                            std::pair{QString("Activate"), QStringList{}}}) {
+        SCOPED_TRACE(method.toStdString());
+        const MultiUserBus::Call refused = call(method, arguments, true);
+        EXPECT_NE(refused.exitCode, 0);
+        EXPECT_TRUE(refused.err.contains(platform::BusCaller::kAccessDenied)) << refused.err.toStdString();
+    }
+    vivra.terminate();
+    if (!vivra.waitForFinished(5000)) {
+        vivra.kill();
+        vivra.waitForFinished();
+    }
 }

@@ -3,6 +3,7 @@
 #include "VivraApp/AccentColors.h"
 #include "VivraApp/ViewModel.h"
 
+#include "platform/Device.h"
 #include "platform/NotificationFeedbackGenerator.h"
 #include "platform/PhotoLibrary.h"
 #include "platform/testing/TestSupport.h"
@@ -287,6 +288,20 @@ TEST_F(Snapshot, AFailedPhotoSaveGivesTheErrorHaptic)
               std::vector{NotificationFeedbackGenerator::FeedbackType::error});
     click();
     EXPECT_EQ(clicks, 1);
+}
+
+// Below version 16 the snapshot also becomes the static wallpaper; here no home screen takes it.
+TEST_F(Snapshot, AStaticWallpaperThatIsNotSetGivesTheErrorHapticAndThePhotoIsSavedAllTheSame)
+{
+    platform::Device device;
+    device.systemVersion = "15.0";
+    platform::Device::setCurrent(device);
+
+    model.saveSnapshot();
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(NotificationFeedbackGenerator::recordedNotifications(),
+              std::vector{NotificationFeedbackGenerator::FeedbackType::error});
+    EXPECT_EQ(savedPhotos().size(), 1);
 }
 
 TEST_F(Snapshot, NothingHappensWithoutABackgroundViewOnScreen)

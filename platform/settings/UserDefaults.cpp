@@ -1,25 +1,52 @@
 #include "platform/UserDefaults.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include <sys/stat.h>
 
 namespace platform {
 
 namespace {
 
-std::unique_ptr<QSettings> openSuite(const QString& suiteName)
+QString suitePath(const QString& suiteName)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     QDir().mkpath(folder);
-    return std::make_unique<QSettings>(folder + QLatin1Char('/') + suiteName + QStringLiteral(".ini"), QSettings::IniFormat);
+    return folder + QLatin1Char('/') + suiteName + QStringLiteral(".ini");
+}
+
+// What keeps the path from holding the suite, or nothing for a regular file or no file yet. The
+// INI reader opens the file blocking: a named pipe there would hold every process of the system
+// until someone writes to it, so the path is looked at (stat never opens it) before each access.
+std::optional<QString> unusablePath(const QString& path)
+{
+    struct stat info{};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        if (errno == ENOENT)
+            return std::nullopt; // written on the first change
+        return QString::fromLocal8Bit(std::strerror(errno));
+    }
+    if (S_ISREG(info.st_mode))
+        return std::nullopt;
+    if (S_ISFIFO(info.st_mode))
+        return QStringLiteral("it is a named pipe, not a regular file");
+    if (S_ISDIR(info.st_mode))
+        return QStringLiteral("it is a folder, not a regular file");
+    return QStringLiteral("it is not a regular file");
 }
 
 } // namespace
 
 UserDefaults::UserDefaults(const QString& suiteName)
     : m_suiteName(suiteName)
-    , m_settings(openSuite(suiteName))
+    , m_filePath(suitePath(suiteName))
 {
 }
 
@@ -27,34 +54,85 @@ UserDefaults::~UserDefaults() = default;
 
 QString UserDefaults::filePath() const
 {
-    return m_settings->fileName();
+    std::lock_guard guard(m_storeLock);
+    return m_filePath;
+}
+
+QSettings* UserDefaults::usableSettings(QString* why) const
+{
+    if (const auto reason = unusablePath(m_filePath)) {
+        if (!m_warnedUnusable) {
+            m_warnedUnusable = true;
+            qWarning("The preferences file %s is not used, %s; the defaults apply", qUtf8Printable(m_filePath),
+                     qUtf8Printable(*reason));
+        }
+        if (why)
+            *why = *reason;
+        return nullptr;
+    }
+    m_warnedUnusable = false;
+    // Made only now: the INI reader reads the file as soon as it is made.
+    if (!m_settings)
+        m_settings = std::make_unique<QSettings>(m_filePath, QSettings::IniFormat);
+    return m_settings.get();
 }
 
 QVariant UserDefaults::objectForKey(const QString& key) const
 {
     std::lock_guard guard(m_storeLock);
-    m_settings->sync();
-    QVariant value = m_settings->value(key);
-    if (value.isValid())
-        return value;
+    if (QSettings* settings = usableSettings()) {
+        settings->sync();
+        QVariant value = settings->value(key);
+        if (value.isValid())
+            return value;
+    }
     return m_registered.value(key);
 }
 
-void UserDefaults::setObject(const QVariant& value, const QString& key)
+bool UserDefaults::setObject(const QVariant& value, const QString& key, QString* error)
 {
     std::lock_guard guard(m_storeLock);
-    if (value.isValid())
-        m_settings->setValue(key, value);
-    else
-        m_settings->remove(key);
-    m_settings->sync();
+    return write(value, key, error);
 }
 
-void UserDefaults::removeObjectForKey(const QString& key)
+bool UserDefaults::removeObjectForKey(const QString& key, QString* error)
 {
     std::lock_guard guard(m_storeLock);
-    m_settings->remove(key);
-    m_settings->sync();
+    return write(QVariant(), key, error);
+}
+
+bool UserDefaults::write(const QVariant& value, const QString& key, QString* error)
+{
+    const auto fail = [&](const QString& why) {
+        if (error)
+            *error = QStringLiteral("could not write the preferences file %1: %2").arg(m_filePath, why);
+        return false;
+    };
+    QString why;
+    QSettings* settings = usableSettings(&why);
+    if (!settings)
+        return fail(why);
+    // The status of an earlier failure would stay and be taken for this write's.
+    if (settings->status() != QSettings::NoError) {
+        m_settings.reset();
+        settings = usableSettings(&why);
+        if (!settings)
+            return fail(why);
+    }
+    const QVariant before = settings->value(key);
+    if (value.isValid())
+        settings->setValue(key, value);
+    else
+        settings->remove(key);
+    settings->sync();
+    if (settings->status() != QSettings::AccessError)
+        return true;
+    // What this process reads stays what the file holds.
+    if (before.isValid())
+        settings->setValue(key, before);
+    else
+        settings->remove(key);
+    return fail(QStringLiteral("the file or its folder cannot be written (is the disk full?)"));
 }
 
 void UserDefaults::registerDefaults(const QVariantMap& defaults)
@@ -67,26 +145,33 @@ void UserDefaults::registerDefaults(const QVariantMap& defaults)
 QVariantMap UserDefaults::dictionaryRepresentation() const
 {
     std::lock_guard guard(m_storeLock);
-    m_settings->sync();
     QVariantMap all = m_registered;
-    const QStringList keys = m_settings->allKeys();
-    for (const QString& key : keys)
-        all.insert(key, m_settings->value(key));
+    if (QSettings* settings = usableSettings()) {
+        settings->sync();
+        const QStringList keys = settings->allKeys();
+        for (const QString& key : keys)
+            all.insert(key, settings->value(key));
+    }
     return all;
 }
 
 bool UserDefaults::synchronize()
 {
     std::lock_guard guard(m_storeLock);
-    m_settings->sync();
-    return m_settings->status() == QSettings::NoError;
+    QSettings* settings = usableSettings();
+    if (!settings)
+        return false;
+    settings->sync();
+    return settings->status() == QSettings::NoError;
 }
 
 void UserDefaults::reopen()
 {
-    std::unique_ptr<QSettings> reopened = openSuite(m_suiteName);
+    const QString path = suitePath(m_suiteName);
     std::lock_guard guard(m_storeLock);
-    m_settings = std::move(reopened);
+    m_filePath = path;
+    m_settings.reset();
+    m_warnedUnusable = false;
 }
 
 } // namespace platform

@@ -109,11 +109,12 @@ void ARVUserDefaults::endUpdates()
         darwinNotify();
 }
 
-void ARVUserDefaults::setObject(const QVariant& value, const QString& key)
+bool ARVUserDefaults::setObject(const QVariant& value, const QString& key, QString* error)
 {
     beginUpdates();
-    platform::UserDefaults::setObject(value, key);
+    const bool written = platform::UserDefaults::setObject(value, key, error);
     endUpdates();
+    return written;
 }
 
 void ARVUserDefaults::resetToDefaultValues()

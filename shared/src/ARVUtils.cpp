@@ -130,22 +130,33 @@ void ARVUtils::setTerminateHandler(std::function<void()> handler)
     seam.handler = std::move(handler);
 }
 
-void ARVUtils::setWallpaperImage(const QImage& image, long long interfaceStyle)
+bool ARVUtils::setWallpaperImage(const QImage& image, long long interfaceStyle, QString* error)
 {
     if (platform::Device::current().majorSystemVersion() >= 16)
-        return;
+        return true;
+    const auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
     const bool dark = interfaceStyle == 2;
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    if (!image.save(&buffer, "PNG"))
+        return fail(QStringLiteral("the image could not be encoded as PNG"));
 
     QDBusConnection bus = QDBusConnection::sessionBus();
-    bus.call(homeScreenCall(platform::homescreen::kWallpaperInterface, platform::homescreen::kClearVideoMethod));
+    const QDBusMessage cleared = bus.call(homeScreenCall(platform::homescreen::kWallpaperInterface, platform::homescreen::kClearVideoMethod));
+    if (cleared.type() == QDBusMessage::ErrorMessage)
+        return fail(QStringLiteral("the home screen did not clear the video wallpaper: %1").arg(cleared.errorMessage()));
     QDBusMessage setImages = homeScreenCall(platform::homescreen::kWallpaperInterface, platform::homescreen::kSetImagesMethod);
     setImages << QString::fromLatin1(dark ? "dark" : "light") << png
               << QStringLiteral("1234.Aurivane.%1").arg(QLatin1String(dark ? "Dark" : "Light"))
               << static_cast<int>(interfaceStyle) << 0.0 << platform::homescreen::kWallpaperLocationBoth
               << static_cast<int>(interfaceStyle);
-    bus.call(setImages);
+    const QDBusMessage set = bus.call(setImages);
+    if (set.type() == QDBusMessage::ErrorMessage)
+        return fail(QStringLiteral("the home screen did not take the wallpaper: %1").arg(set.errorMessage()));
+    return true;
 }

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -172,11 +173,48 @@ std::optional<QString> unstorableText(const QString& text)
     return std::nullopt;
 }
 
+// Whether name is one of replaceFile's temporary files: "." + a preset file's name + "." + the six
+// letters or digits mkostemp puts in place of its "XXXXXX".
+bool isTemporaryName(const QString& name)
+{
+    constexpr qsizetype kRandomLength = 6;
+    const QString marker = QStringLiteral(".plist.");
+    if (!name.startsWith(u'.') || name.size() < 1 + 1 + marker.size() + kRandomLength)
+        return false;
+    const qsizetype random = name.size() - kRandomLength;
+    if (QStringView(name).sliced(random - marker.size(), marker.size()) != marker)
+        return false;
+    return std::all_of(name.begin() + random, name.end(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+    });
+}
+
+// A save killed before its rename leaves its temporary file; one older than this belongs to no
+// save still running (a save takes milliseconds), so the next save removes it.
+constexpr qint64 kStaleTemporarySeconds = 60;
+
+void removeStaleTemporaries(const QString& folder)
+{
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    const qint64 now = ::time(nullptr);
+    for (const QString& name : names) {
+        if (!isTemporaryName(name))
+            continue;
+        const QByteArray path = QFile::encodeName(QDir(folder).filePath(name));
+        struct stat entry{};
+        if (::lstat(path.constData(), &entry) != 0 || !S_ISREG(entry.st_mode))
+            continue;
+        if (now - qint64(entry.st_mtime) > kStaleTemporarySeconds)
+            ::unlink(path.constData());
+    }
+}
+
 // Writes data as the folder entry fileName, replacing whatever entry held the name as a whole: a
 // link there is replaced itself, never written through.
 void replaceFile(const QString& fileName, const QByteArray& data)
 {
     const QString folder = presetsFolder();
+    removeStaleTemporaries(folder);
     const auto fail = [&](const QString& why) {
         return PresetFileError(QStringLiteral("could not write the preset file %1: %2").arg(fileName, why).toStdString());
     };
@@ -207,13 +245,12 @@ void replaceFile(const QString& fileName, const QByteArray& data)
         throw discard(errno);
 }
 
+// A file already gone is removed: another process (a concurrent replace) got there first.
 void removeFile(const QString& fileName)
 {
-    QFile file(QDir(presetsFolder()).filePath(fileName));
-    if (!file.remove())
-        throw PresetFileError(QStringLiteral("could not remove the preset file %1: %2")
-                                  .arg(fileName, file.errorString())
-                                  .toStdString());
+    const QByteArray path = QFile::encodeName(QDir(presetsFolder()).filePath(fileName));
+    if (::unlink(path.constData()) != 0 && errno != ENOENT)
+        throw PresetFileError(QStringLiteral("could not remove the preset file %1: %2").arg(fileName, errnoText(errno)).toStdString());
 }
 
 } // namespace

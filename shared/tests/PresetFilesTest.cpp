@@ -14,10 +14,12 @@
 
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace {
@@ -368,11 +370,54 @@ TEST_F(PresetFiles, DeletingStopsAtTheFirstFailure)
     write("b.plist", plist("b", "T"));
     write("c.plist", plist("c", "T"));
     loadUserPresets();
+    // A folder with something in it cannot be removed as a file.
     ASSERT_TRUE(QFile::remove(folder.filePath("b.plist")));
+    ASSERT_TRUE(folder.mkpath("b.plist/inside"));
     EXPECT_THROW(deleteUserPresets({"T"}), PresetFileError);
     EXPECT_FALSE(QFile::exists(folder.filePath("a.plist")));
     EXPECT_TRUE(QFile::exists(folder.filePath("c.plist")));
-    EXPECT_THROW(deleteUserPresetFile("missing"), PresetFileError);
+    EXPECT_THROW(deleteUserPresetFile("b"), PresetFileError);
+}
+
+// Another process replacing the same title may have removed it first; what was asked for holds.
+TEST_F(PresetFiles, AFileAlreadyGoneCountsAsRemoved)
+{
+    write("a.plist", plist("a", "T"));
+    write("b.plist", plist("b", "T"));
+    loadUserPresets();
+    ASSERT_TRUE(QFile::remove(folder.filePath("a.plist")));
+    EXPECT_NO_THROW(deleteUserPresets({"T"}));
+    EXPECT_FALSE(QFile::exists(folder.filePath("b.plist")));
+    EXPECT_NO_THROW(deleteUserPresetFile("missing"));
+}
+
+// A save killed between its temporary file and the rename leaves the temporary file behind.
+TEST_F(PresetFiles, TemporaryFilesOfUnfinishedSavesNeverLoadAndGoOnceStale)
+{
+    struct Leftover { const char* name; qint64 ageSeconds; bool removed; };
+    const Leftover leftovers[] = {
+        {".glowmesh-generated-1a2b3c4d.plist.Ab3dE9", 120, true},
+        {".a.plist.zzzzzz", 3600, true},
+        {".b.plist.Q1w2E3", 5, false},    // may be a save running now
+        {".notes.plist.txt", 3600, false}, // not a temporary file of ours
+        {".c.plist.abc", 3600, false},
+        {"d.plist.Ab3dE9", 3600, false},
+    };
+    const qint64 now = ::time(nullptr);
+    for (const Leftover& leftover : leftovers) {
+        write(leftover.name, plist(QString("from-") + leftover.name, "Leftover"));
+        const QByteArray path = QFile::encodeName(folder.filePath(leftover.name));
+        const struct timeval times[2] = {{time_t(now - leftover.ageSeconds), 0}, {time_t(now - leftover.ageSeconds), 0}};
+        ASSERT_EQ(::utimes(path.constData(), times), 0);
+    }
+    loadUserPresets();
+    EXPECT_TRUE(loadedIds().isEmpty());
+
+    VivraPresetUserDefined("new", "New", {}).saveUserPreset();
+    for (const Leftover& leftover : leftovers)
+        EXPECT_EQ(QFile::exists(folder.filePath(leftover.name)), !leftover.removed) << leftover.name;
+    loadUserPresets();
+    EXPECT_EQ(loadedIds(), QStringList{"new"});
 }
 
 TEST_F(PresetFiles, APresetWhoseIdChangedOnLoadIsDeletedThroughItsOwnFile)

@@ -10,6 +10,8 @@
 #include "platform/testing/TestSupport.h"
 
 #include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDir>
 #include <QFile>
@@ -69,6 +71,27 @@ public slots:
         parallaxFactor = parallax;
         location = where;
         style = interfaceStyle;
+    }
+};
+
+// A home screen that answers every wallpaper call with an error, or only the second one.
+class RefusingWallpaperService : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "xy.halcyra.HomeScreen.Wallpaper")
+public:
+    bool refuseClearVideo = true;
+    int setImagesCalls = 0;
+
+public slots:
+    void ClearVideo()
+    {
+        if (refuseClearVideo)
+            sendErrorReply(QDBusError::Failed, "no video here");
+    }
+    void SetImages(const QString&, const QByteArray&, const QString&, int, double, int, int)
+    {
+        ++setImagesCalls;
+        sendErrorReply(QDBusError::InvalidArgs, "not an image");
     }
 };
 
@@ -213,6 +236,48 @@ TEST(SystemServices, StaticWallpaperGoesToTheHomeScreenBelowVersion16)
             EXPECT_EQ(received.size(), image.size());
             EXPECT_EQ(received.pixelColor(2, 1), QColor(10, 200, 30));
         }
+    }
+}
+
+TEST(SystemServices, AStaticWallpaperThatIsNotSetIsAFailure)
+{
+    platform::Device device;
+    device.systemVersion = "15.0";
+    platform::Device::setCurrent(device);
+    QImage image(4, 3, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    const auto setOffTheMainThread = [](const QImage& picture, QString* error) {
+        bool set = true;
+        bool done = false;
+        std::thread caller([&] {
+            set = ARVUtils::setWallpaperImage(picture, 1, error);
+            platform::mainAsync([&] { done = true; });
+        });
+        EXPECT_TRUE(waitUntil([&] { return done; }, std::chrono::seconds(30)));
+        caller.join();
+        return set;
+    };
+
+    QString error;
+    EXPECT_FALSE(setOffTheMainThread(image, &error)) << "nobody took it";
+    EXPECT_FALSE(error.isEmpty());
+
+    RefusingWallpaperService service;
+    HomeScreen homeScreen(&service);
+    struct Case { const char* what; QImage image; bool refuseClearVideo; int setImagesCalls; };
+    const Case cases[] = {
+        {"an image that cannot be encoded", QImage(), false, 0},
+        {"the video is not cleared", image, true, 0},
+        {"the images are refused", image, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        service.refuseClearVideo = c.refuseClearVideo;
+        service.setImagesCalls = 0;
+        error.clear();
+        EXPECT_FALSE(setOffTheMainThread(c.image, &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(service.setImagesCalls, c.setImagesCalls);
     }
 }
 

@@ -23,6 +23,8 @@
 #include <cmath>
 #include <csignal>
 
+#include <sys/stat.h>
+
 using platform::testing::spinEventLoop;
 using platform::testing::waitUntil;
 
@@ -572,3 +574,16 @@ INSTANTIATE_TEST_SUITE_P(BothNames, HomeScreenPowerProfile,
                          });
 
 } // namespace
+
+// A named pipe would hold the first open of the preferences file until someone writes to it; the
+// home screen comes up with the defaults instead.
+TEST(HomeScreenHost, ANamedPipeAtThePreferencesFileHoldsNothingUp)
+{
+    const QByteArray path = QFile::encodeName(ARVUserDefaults::standardUserDefaults().filePath());
+    ASSERT_EQ(::mkfifo(path.constData(), 0600), 0);
+    HomeScreenClient host;
+    ASSERT_TRUE(host.start()) << host.standardError().toStdString();
+    EXPECT_FALSE(host.state().value("loadedPlugins").toStringList().isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return wallpaperViews(host, "lock") == 1; })) << "the wallpaper is on, as by default";
+    EXPECT_TRUE(host.standardError().contains("named pipe")) << host.standardError().toStdString();
+}

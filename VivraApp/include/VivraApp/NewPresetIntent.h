@@ -41,10 +41,10 @@ public:
     std::optional<QString> presetName;
 
     // Runs performNewPreset on the main queue and waits for it. Returns true, or throws Error or
-    // the save or delete error. Callable from any thread; off the main thread the main event loop
+    // the save, delete or preference-write error. Callable from any thread; off the main thread the main event loop
     // must be running.
     bool perform() const;
-    // Main thread only. Returns the id of the new preset.
+    // Main thread only. Returns the id of the new preset. Waits while another process creates one.
     QString performNewPreset() const;
 
     // Twelve to 48 hex digits in a multiple of six are cut into sixes; anything else is split at

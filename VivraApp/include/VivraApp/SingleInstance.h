@@ -6,7 +6,7 @@
 
 // One settings application per session. The first `vivra` owns kServiceName on the session bus;
 // a later one hands its link (or a request to come to the front) to it and exits. Only callers
-// of the same user are heard. Main thread only.
+// of the same user are heard; others get an access-denied error. Main thread only.
 class SingleInstance : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "xy.halcyra.Vivra.Application")
@@ -43,6 +43,7 @@ signals:
     void activateRequested();
 
 private:
+    // True outside a bus call; a caller of another user is answered with an error.
     bool callerIsTrusted() const;
 
     bool m_registered = false;

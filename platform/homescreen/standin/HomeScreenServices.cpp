@@ -9,6 +9,7 @@
 #include "StaticWallpaperStore.h"
 #include "WallpaperLayer.h"
 
+#include "platform/BusCaller.h"
 #include "platform/HomeScreenService.h"
 
 #include <QApplication>
@@ -75,6 +76,16 @@ void HomeScreenServices::fail(const QString& name, const QString& message)
         sendErrorReply(kErrorPrefix + name, message);
 }
 
+bool HomeScreenServices::refusesCaller() const
+{
+    if (!calledFromDBus() || platform::BusCaller::runsAsThisUser(connection(), message()))
+        return false;
+    std::fprintf(stderr, "homescreen: refused a call of %s from %s, which runs as another user\n",
+                 qPrintable(message().member()), qPrintable(message().service()));
+    sendErrorReply(QString::fromLatin1(platform::BusCaller::kAccessDenied), platform::BusCaller::refusalText());
+    return true;
+}
+
 void HomeScreenServices::openTargetUrl(const QString& url)
 {
     m_openedUrls << url;
@@ -85,6 +96,8 @@ void HomeScreenServices::openTargetUrl(const QString& url)
 
 void HomeScreenServices::relaunch(const QString& reason, uint options, const QString& targetUrl)
 {
+    if (refusesCaller())
+        return;
     Q_UNUSED(options);
     // The caller ends itself once this returns and relies on the restart, so a bad target costs
     // only the target: it is dropped, never opened, and answered with an error, and the home
@@ -112,12 +125,16 @@ void HomeScreenServices::relaunch(const QString& reason, uint options, const QSt
 
 void HomeScreenServices::clearVideo()
 {
+    if (refusesCaller())
+        return;
     m_parts.wallpapers.clearVideo();
 }
 
 void HomeScreenServices::setImages(const QString& appearance, const QByteArray& png, const QString& optionsName,
                                    int wallpaperMode, double parallaxFactor, int location, int style)
 {
+    if (refusesCaller())
+        return;
     Q_UNUSED(optionsName);
     Q_UNUSED(wallpaperMode);
     Q_UNUSED(parallaxFactor);
@@ -133,11 +150,15 @@ void HomeScreenServices::setImages(const QString& appearance, const QByteArray& 
 
 void HomeScreenServices::setLocked(bool locked)
 {
+    if (refusesCaller())
+        return;
     m_parts.device.setLocked(locked);
 }
 
 void HomeScreenServices::setState(const QString& name, bool on)
 {
+    if (refusesCaller())
+        return;
     SimulatedDevice::Toggle toggle;
     if (!SimulatedDevice::toggleFromName(name, &toggle)) {
         fail(QStringLiteral("UnknownState"), QStringLiteral("Unknown state \"%1\".").arg(name));
@@ -149,6 +170,8 @@ void HomeScreenServices::setState(const QString& name, bool on)
 
 void HomeScreenServices::setAppearance(const QString& appearance)
 {
+    if (refusesCaller())
+        return;
     if (appearance == QLatin1String("light"))
         m_parts.device.setAppearance(platform::Appearance::light);
     else if (appearance == QLatin1String("dark"))
@@ -161,6 +184,8 @@ void HomeScreenServices::setAppearance(const QString& appearance)
 
 QVariantMap HomeScreenServices::state() const
 {
+    if (refusesCaller())
+        return {};
     const SimulatedDevice& device = m_parts.device;
     QVariantMap map;
     map.insert(QStringLiteral("locked"), device.isLocked());
@@ -187,11 +212,15 @@ QVariantMap HomeScreenServices::state() const
 
 QByteArray HomeScreenServices::grab() const
 {
+    if (refusesCaller())
+        return {};
     return pngOf(m_parts.window.grab());
 }
 
 QByteArray HomeScreenServices::grabWallpaper() const
 {
+    if (refusesCaller())
+        return {};
     // The wallpaper of the screen in front: the lock screen while it covers the home screen.
     const bool lockInFront = m_parts.device.isLocked();
     WallpaperLayer* layer = lockInFront ? m_parts.window.lockScreen()->wallpaperLayer() : m_parts.window.homeScreen()->wallpaperLayer();
@@ -200,5 +229,14 @@ QByteArray HomeScreenServices::grabWallpaper() const
 
 void HomeScreenServices::quit()
 {
+    if (refusesCaller())
+        return;
     QTimer::singleShot(0, qApp, &QApplication::quit);
+}
+
+QStringList HomeScreenServices::openedUrls() const
+{
+    if (refusesCaller())
+        return {};
+    return m_openedUrls;
 }

@@ -38,7 +38,8 @@ public:
     // isolated, handed to the desktop.
     void openTargetUrl(const QString& url);
 
-    // Adaptor entry points.
+    // Adaptor entry points. A caller of another user is answered with an access-denied error and
+    // changes nothing.
     void relaunch(const QString& reason, uint options, const QString& targetUrl);
     void clearVideo();
     void setImages(const QString& appearance, const QByteArray& png, const QString& optionsName, int wallpaperMode,
@@ -49,10 +50,12 @@ public:
     QVariantMap state() const;
     QByteArray grab() const;
     QByteArray grabWallpaper() const;
-    QStringList openedUrls() const { return m_openedUrls; }
+    QStringList openedUrls() const;
     void quit();
 
 private:
+    // True, after answering with an error, for a bus call from another user.
+    bool refusesCaller() const;
     void fail(const QString& name, const QString& message);
 
     Parts m_parts;

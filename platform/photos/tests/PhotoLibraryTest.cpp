@@ -1,17 +1,21 @@
 #include "platform/PhotoLibrary.h"
 #include "platform/MainQueue.h"
 
+#include "platform/testing/PrivateTmpfs.h"
 #include "platform/testing/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QObject>
+#include <QRandomGenerator>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <cstdio>
 #include <set>
 
 using platform::PhotoLibrary;
@@ -22,6 +26,19 @@ QImage solidImage(QRgb rgb)
 {
     QImage image(4, 3, QImage::Format_RGB32);
     image.fill(rgb);
+    return image;
+}
+
+// Noise, so that its PNG is about as large as its pixels.
+QImage noiseImage(int side)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < side; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < side; ++x)
+            line[x] = 0xff000000u | random.bounded(0x1000000u);
+    }
     return image;
 }
 
@@ -71,4 +88,36 @@ TEST(PhotoLibrary, ACompletionWhoseContextIsGoneIsDropped)
     platform::testing::spinEventLoop(std::chrono::milliseconds(50));
     EXPECT_EQ(QDir(PhotoLibrary::folderPath()).entryList(QDir::Files).size(), 1);
     EXPECT_FALSE(called);
+}
+
+// A picture that does not fit is not saved: no file at all, neither a cut-short one under the
+// photo's name nor its hidden first copy, and the caller hears so.
+TEST(PhotoLibrary, APictureThatDoesNotFitOnTheDiskLeavesNothingAndIsAnError)
+{
+    const QString folder = PhotoLibrary::folderPath();
+    const auto result = platform::testing::PrivateTmpfs::run(folder, 256 * 1024, [&] {
+        const auto entries = [&] { return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System); };
+        const QImage small = solidImage(qRgb(9, 8, 7));
+        for (const QImage& image : {noiseImage(400), noiseImage(300)}) { // about 480 and 270 KiB
+            QString error;
+            if (const auto path = PhotoLibrary::writeImage(image, &error)) {
+                std::fprintf(stderr, "a picture larger than the disk was saved as %s (%lld bytes)\n", qPrintable(*path),
+                             static_cast<long long>(QFileInfo(*path).size()));
+                return 1;
+            }
+            if (error.isEmpty() || !entries().isEmpty()) {
+                std::fprintf(stderr, "a failed save left %s behind\n", qPrintable(entries().join(", ")));
+                return 2;
+            }
+        }
+        const auto path = PhotoLibrary::writeImage(small);
+        if (!path || QImage(*path, "PNG").pixel(0, 0) != qRgb(9, 8, 7) || entries().size() != 1) {
+            std::fprintf(stderr, "a picture that fits is not saved whole\n");
+            return 3;
+        }
+        return 0;
+    });
+    if (!result.mounted)
+        GTEST_SKIP() << "no private mount namespace here: " << result.why.toStdString();
+    EXPECT_EQ(result.exitCode, 0);
 }

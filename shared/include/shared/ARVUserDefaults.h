@@ -40,8 +40,8 @@ public:
     void endUpdates();
     std::int64_t updateCount() const { return m_updateCount.load(std::memory_order_relaxed); }
 
-    // A batch of one around the store's own write.
-    void setObject(const QVariant& value, const QString& key) override;
+    // A batch of one around the store's own write; posts whether or not the write reached the file.
+    bool setObject(const QVariant& value, const QString& key, QString* error = nullptr) override;
 
     // In one batch, removes every stored key that does not begin with kKeptKeyPrefix.
     void resetToDefaultValues();

@@ -38,6 +38,8 @@ public:
 
     // Below system version 16 only: hands image to the home screen as the static wallpaper of
     // both screens for the appearance of interfaceStyle (2 dark, anything else light). Blocks
-    // until the home screen has answered. Callable from any thread.
-    static void setWallpaperImage(const QImage& image, long long interfaceStyle);
+    // until the home screen has answered. Returns false, with the reason in *error, when the image
+    // cannot be encoded or the home screen answers either call with an error (or not at all).
+    // Callable from any thread.
+    static bool setWallpaperImage(const QImage& image, long long interfaceStyle, QString* error = nullptr);
 };

@@ -31,10 +31,15 @@ public:
         return fromVariant(store.objectForKey(m_key)).value_or(m_defaultValue);
     }
 
-    // Goes through the store's setObject, so ARVUserDefaults batches it and posts.
-    void setValue(const T& value, platform::UserDefaults& store = ARVUserDefaults::standardUserDefaults()) const
+    // Goes through the store's setObject, so ARVUserDefaults batches it and posts. Returns false,
+    // with the reason in *error, when the value did not reach the file.
+    bool setValue(const T& value, QString* error = nullptr) const
     {
-        store.setObject(QVariant::fromValue(value), m_key);
+        return setValue(value, ARVUserDefaults::standardUserDefaults(), error);
+    }
+    bool setValue(const T& value, platform::UserDefaults& store, QString* error = nullptr) const
+    {
+        return store.setObject(QVariant::fromValue(value), m_key, error);
     }
 
     // The value a stored variant holds, when it has the form of T.

@@ -51,7 +51,9 @@ public:
     // replaced, not written through). Throws PresetFileError, also when the id is not a plain file
     // name (see isPlainPresetId) and when the id or title holds what a preset file cannot keep
     // exactly (NUL, a control character other than tab and line feed, a lone surrogate, U+FFFE or
-    // U+FFFF). Posts nothing. Main thread only.
+    // U+FFFF). Posts nothing. The file is written under a hidden temporary name first; temporary
+    // files of saves that never finished, older than a minute, are removed on the way. Main
+    // thread only.
     void saveUserPreset() const;
 
     // An id that can name a file inside the presets folder and nothing else: not empty, not "."
@@ -86,7 +88,7 @@ QUrl presetsDirectoryURL();
 void loadUserPresets();
 
 // Removes the file of every loaded preset whose title is in titles, in list order; the first
-// failure stops and is thrown (earlier removals stay). The loaded list is not changed. Each preset
+// failure stops and is thrown (earlier removals stay). A file already gone counts as removed. The loaded list is not changed. Each preset
 // is removed through the file it was loaded from, not "<id>.plist": an id changed on load may name
 // another preset's file. Main thread only.
 void deleteUserPresets(const QSet<QString>& titles);
@@ -94,6 +96,7 @@ void deleteUserPresets(const QSet<QString>& titles);
 // Removing takes away the folder entry only: a link is removed, not the file it points to.
 
 // Removes "<name>.plist"; when a loaded preset with this id came from a file of another name,
-// that file instead, so that an id changed on load never removes another preset's file. Throws PresetFileError, also for a name that is not a plain file name. Main thread
-// only.
+// that file instead, so that an id changed on load never removes another preset's file. A file
+// already gone counts as removed. Throws PresetFileError, also for a name that is not a plain
+// file name. Main thread only.
 void deleteUserPresetFile(const QString& name);

@@ -13,8 +13,12 @@ namespace platform {
 
 // A preferences suite: an INI file named after the suite in the XDG config folder. Every read
 // goes back to the file, so writes made by another process are seen; every write reaches the file
-// before it returns. Defaults registered with registerDefaults live in memory only and answer for
-// keys the file does not hold.
+// before it returns, or is reported as failed. Defaults registered with registerDefaults live in
+// memory only and answer for keys the file does not hold.
+//
+// Only a regular file (or none yet) holds the suite. Anything else at its path (a named pipe, a
+// folder, a device) is never opened: reads give the defaults, writes fail, and one warning says
+// why.
 //
 // The INI form keeps no types: a stored Boolean, number or text reads back as text. Readers that
 // need a type go through Setting<T> (shared), which turns text of the wrong form into the default.
@@ -34,12 +38,15 @@ public:
 
     // The stored value, else the registered default, else an invalid QVariant.
     QVariant objectForKey(const QString& key) const;
-    virtual void setObject(const QVariant& value, const QString& key);
-    virtual void removeObjectForKey(const QString& key);
+    // Stores value (an invalid one removes the key). Returns false, with the reason in *error,
+    // when the change did not reach the file; the value read back is then the one held before.
+    virtual bool setObject(const QVariant& value, const QString& key, QString* error = nullptr);
+    virtual bool removeObjectForKey(const QString& key, QString* error = nullptr);
     void registerDefaults(const QVariantMap& defaults);
     // Every stored key with its value, together with the registered defaults of the other keys.
     QVariantMap dictionaryRepresentation() const;
-    // Writes pending changes and reloads what other processes wrote.
+    // Writes pending changes and reloads what other processes wrote; false when the file cannot
+    // be read or written.
     bool synchronize();
 
     // Opens the suite's file again in the XDG config folder of now; the registered defaults stay.
@@ -47,9 +54,16 @@ public:
     void reopen();
 
 private:
+    // The open suite, or null when its path holds something other than a regular file (then
+    // *why says what). Called with m_storeLock held.
+    QSettings* usableSettings(QString* why = nullptr) const;
+    bool write(const QVariant& value, const QString& key, QString* error);
+
     const QString m_suiteName;
-    mutable std::mutex m_storeLock; // guards m_settings and m_registered
-    std::unique_ptr<QSettings> m_settings;
+    mutable std::mutex m_storeLock; // guards the members below
+    QString m_filePath;
+    mutable std::unique_ptr<QSettings> m_settings;
+    mutable bool m_warnedUnusable = false;
     QVariantMap m_registered;
 };
 

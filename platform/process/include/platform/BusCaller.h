@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+class QDBusConnection;
+class QDBusMessage;
+
+namespace platform {
+
+// Who is calling over the bus. The services act on this user's screen, settings and files; on a
+// bus that admits other users, their calls are refused with kAccessDenied.
+class BusCaller {
+public:
+    BusCaller() = delete;
+
+    static constexpr const char* kAccessDenied = "org.freedesktop.DBus.Error.AccessDenied";
+
+    // Whether the sender of message runs as this process's user; false too when the bus cannot
+    // tell. Asks the bus, so it waits for its answer. Callable from any thread.
+    static bool runsAsThisUser(const QDBusConnection& connection, const QDBusMessage& message);
+
+    // The text of the refusal sent to a caller of another user.
+    static QString refusalText();
+};
+
+} // namespace platform

@@ -1,0 +1,140 @@
+#include "platform/UserDefaults.h"
+
+#include "platform/testing/PrivateTmpfs.h"
+#include "platform/testing/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using platform::UserDefaults;
+using platform::testing::PrivateTmpfs;
+
+namespace {
+
+constexpr const char* kSuite = "test.suite";
+
+QString suitePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/" + kSuite + ".ini";
+}
+
+QStringList g_warnings;
+
+void collectWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtWarningMsg)
+        g_warnings << message;
+}
+
+} // namespace
+
+// A pipe would hold the first open of the file until someone writes to it, and every process
+// of the system opens it; a folder or a device is no place for preferences either.
+TEST(UserDefaults, SomethingOtherThanARegularFileIsNeverOpenedAndTheDefaultsApply)
+{
+    struct Case {
+        const char* what;
+        std::function<bool(const QByteArray& path)> make;
+        bool isPipe;
+    };
+    const Case cases[] = {
+        {"named pipe", [](const QByteArray& path) { return ::mkfifo(path.constData(), 0600) == 0; }, true},
+        {"link to a named pipe", [](const QByteArray& path) {
+             const QByteArray target = path + ".pipe";
+             return ::mkfifo(target.constData(), 0600) == 0 && ::symlink(target.constData(), path.constData()) == 0;
+         }, true},
+        {"folder", [](const QByteArray& path) { return ::mkdir(path.constData(), 0700) == 0; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir().mkpath(QFileInfo(suitePath()).absolutePath());
+        const QByteArray path = QFile::encodeName(suitePath());
+        ASSERT_TRUE(c.make(path));
+
+        g_warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
+        std::atomic<bool> done = false;
+        QVariant read, listed;
+        bool written = true;
+        QString error;
+        // On a thread of its own, so that a store that blocks fails the case instead of the run.
+        std::thread user([&] {
+            UserDefaults store(kSuite);
+            store.registerDefaults({{"key", "default"}});
+            read = store.objectForKey("key");
+            listed = store.dictionaryRepresentation().value("key");
+            written = store.setObject("stored", "key", &error);
+            store.synchronize();
+            done = true;
+        });
+        const bool finished = platform::testing::waitUntil([&] { return done.load(); }, std::chrono::seconds(10));
+        if (!finished) {
+            // Lets the blocked open go, so the thread can end.
+            const int writer = ::open((c.isPipe ? path : path + ".pipe").constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+        }
+        user.join();
+        qInstallMessageHandler(previous);
+        EXPECT_TRUE(finished) << "the store blocked on the file";
+
+        EXPECT_EQ(read.toString(), "default");
+        EXPECT_EQ(listed.toString(), "default");
+        EXPECT_FALSE(written);
+        EXPECT_TRUE(error.contains(suitePath())) << error.toStdString();
+        EXPECT_EQ(g_warnings.size(), 1) << g_warnings.join('\n').toStdString();
+        struct stat info{};
+        ASSERT_EQ(::lstat(path.constData(), &info), 0) << "what the user put there stays";
+
+        QDir(suitePath()).removeRecursively();
+        QFile::remove(suitePath());
+        QFile::remove(suitePath() + ".pipe");
+    }
+}
+
+TEST(UserDefaults, AWriteThatDoesNotReachTheDiskIsAnErrorAndTheValueStays)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const auto result = PrivateTmpfs::run(folder, 64 * 1024, [&] {
+        UserDefaults store(kSuite);
+        if (!store.setObject("before", "key")) {
+            std::fprintf(stderr, "the first write failed on an empty disk\n");
+            return 1;
+        }
+        if (!PrivateTmpfs::fill(folder)) {
+            std::fprintf(stderr, "the disk would not fill\n");
+            return 2;
+        }
+        QString error;
+        if (store.setObject(QString(2000, u'x'), "key", &error) || !error.contains(suitePath())) {
+            std::fprintf(stderr, "a write to a full disk was taken for success (%s)\n", qPrintable(error));
+            return 3;
+        }
+        if (store.objectForKey("key").toString() != "before" || UserDefaults(kSuite).objectForKey("key").toString() != "before") {
+            std::fprintf(stderr, "the value that was not written is read back\n");
+            return 4;
+        }
+        QFile::remove(QDir(folder).filePath(".filler"));
+        if (!store.setObject("after", "key") || UserDefaults(kSuite).objectForKey("key").toString() != "after") {
+            std::fprintf(stderr, "the store does not write again once there is room\n");
+            return 5;
+        }
+        return 0;
+    });
+    if (!result.mounted)
+        GTEST_SKIP() << "no private mount namespace here: " << result.why.toStdString();
+    EXPECT_EQ(result.exitCode, 0);
+}
