@@ -3,6 +3,7 @@
 #include "VivraAppUi/overlay/AboutToDoView.h"
 #include "VivraAppUi/window/BackgroundView.h"
 #include "VivraAppUi/window/BackgroundWrapper.h"
+#include "VivraAppUi/controls/ColorDotsView.h"
 #include "VivraAppUi/overlay/FootnoteView.h"
 #include "VivraAppUi/pages/MorePanelView.h"
 #include "VivraAppUi/panel/NavigationStack.h"
@@ -18,13 +19,23 @@
 
 #include "Glowmesh/VivraView.h"
 
+#include "Framepulse/CADisplayLinkDriverHelper.h"
+
 #include "platform/Application.h"
 #include "platform/Device.h"
+#include "platform/PersistentSystemOverlays.h"
 
 #include "shared/ARVUserDefaults.h"
+#include "shared/PreferenceKeys.h"
+#include "shared/Preset.h"
+#include "shared/PresetManager.h"
 
 #include "ColorsOfLightness.h"
 #include "platform/testing/NotifyProbe.h"
+
+#include <QLabel>
+
+#include <array>
 
 namespace {
 
@@ -160,6 +171,35 @@ TEST_F(Window, LeavingWithNothingPendingChangesNothing)
     EXPECT_TRUE(vm()->isEnabled());
     platform::testing::spinEventLoop(std::chrono::milliseconds(50));
     EXPECT_EQ(terminations, 0);
+}
+
+// The system overlays stay while a confirmation is pending, the way to confirm being to leave,
+// and are asked away otherwise; systems before 16 are asked nothing.
+TEST_F(Window, TheSystemOverlaysAreAskedForOnlyWhileAConfirmationIsPending)
+{
+    using Visibility = platform::PersistentSystemOverlays::Visibility;
+    using Requests = std::vector<Visibility>;
+    platform::PersistentSystemOverlays::clearRecords();
+    openWithColors();
+    EXPECT_EQ(platform::PersistentSystemOverlays::recordedRequests(), Requests{Visibility::hidden});
+    aboutTo->setIsReadyToDo(true);
+    aboutTo->setIsAboutToDo(true);
+    aboutTo->setIsReadyToDo(false);
+    aboutTo->setIsAboutToDo(false);
+    EXPECT_EQ(platform::PersistentSystemOverlays::recordedRequests(),
+              (Requests{Visibility::hidden, Visibility::visible, Visibility::hidden}));
+    window.reset();
+
+    const platform::Device saved = platform::Device::current();
+    platform::Device old = saved;
+    old.systemVersion = "15.7";
+    platform::Device::setCurrent(old);
+    platform::PersistentSystemOverlays::clearRecords();
+    openWithColors();
+    aboutTo->setIsAboutToDo(true);
+    EXPECT_TRUE(platform::PersistentSystemOverlays::recordedRequests().empty());
+    aboutTo->setIsAboutToDo(false);
+    platform::Device::setCurrent(saved);
 }
 
 TEST_F(Window, MoreAndBackMoveBetweenPagesAtMostOncePerInterval)
