@@ -173,6 +173,26 @@ TEST_F(Window, LeavingWithNothingPendingChangesNothing)
     EXPECT_EQ(terminations, 0);
 }
 
+// A window hidden without being minimised can no longer be seen either: the application is in the
+// background, and the preview's frame clock stops until the window is back.
+TEST_F(Window, AHiddenWindowPutsTheApplicationInTheBackgroundAndStopsTheFrameClock)
+{
+    using State = platform::Application::State;
+    openWithColors();
+    auto& application = platform::Application::instance();
+    const CADisplayLinkDriverHelper& frameClock = CADisplayLinkDriverHelper::shared();
+    ASSERT_TRUE(platform::testing::waitUntil([&] { return application.state() != State::background; }));
+    ASSERT_TRUE(platform::testing::waitUntil([&] { return frameClock.isRunning(); }));
+
+    window->hide();
+    EXPECT_EQ(application.state(), State::background);
+    EXPECT_FALSE(frameClock.isRunning());
+
+    window->show();
+    EXPECT_TRUE(platform::testing::waitUntil([&] { return application.state() != State::background; }));
+    EXPECT_TRUE(frameClock.isRunning());
+}
+
 // The system overlays stay while a confirmation is pending, the way to confirm being to leave,
 // and are asked away otherwise; systems before 16 are asked nothing.
 TEST_F(Window, TheSystemOverlaysAreAskedForOnlyWhileAConfirmationIsPending)
