@@ -31,6 +31,7 @@
 #include "shared/PresetManager.h"
 
 #include "ColorsOfLightness.h"
+#include "VivraProcess.h"
 #include "platform/testing/NotifyProbe.h"
 
 #include <QLabel>
@@ -220,6 +221,34 @@ TEST_F(Window, TheSystemOverlaysAreAskedForOnlyWhileAConfirmationIsPending)
     EXPECT_TRUE(platform::PersistentSystemOverlays::recordedRequests().empty());
     aboutTo->setIsAboutToDo(false);
     platform::Device::setCurrent(saved);
+}
+
+// The shortcut action runs in a process of its own: the preset it stores for the open window's
+// screen, and a library it changes, reach the row, its dots and the preview while the window
+// stays open.
+TEST_F(Window, PresetsChosenOrRemovedByAnotherProcessReachTheOpenWindow)
+{
+    open();
+    PresetPicker* home = panel()->rootPage()->homePicker();
+    auto showsColoursOf = [&](const QString& name, std::size_t count) {
+        const auto preset = PresetManager::shared().lookupPreset(name);
+        const ColorList colors = preset ? preset->displayColors() : ColorList{};
+        return colors.size() == count && vm()->homeDisplayColors() == colors && home->dotsView()->colors() == colors
+            && shownColors() == colors;
+    };
+
+    const VivraRun chosen = runVivra({"create-preset", "--color-string", "ff0000,00ff00,0000ff", "--preset-name", "Sea",
+                                      "--apply-to-light-mode"});
+    ASSERT_EQ(chosen.exitCode, 0) << chosen.err.toStdString();
+    const QString sea = PreferenceKeys::preset.light.value();
+    EXPECT_TRUE(platform::testing::waitUntil([&] { return showsColoursOf(sea, 3); }));
+    EXPECT_EQ(home->titleLabel()->text(), QStringLiteral("Sea"));
+
+    // A new "Sea" that is not applied replaces the one in use, whose name then names nothing.
+    const VivraRun replaced = runVivra({"create-preset", "--color-string", "ffffff,000000", "--preset-name", "Sea", "--replace-existing"});
+    ASSERT_EQ(replaced.exitCode, 0) << replaced.err.toStdString();
+    EXPECT_TRUE(platform::testing::waitUntil([&] { return showsColoursOf(sea, 0); }));
+    EXPECT_TRUE(home->titleLabel()->text().isEmpty());
 }
 
 TEST_F(Window, MoreAndBackMoveBetweenPagesAtMostOncePerInterval)
