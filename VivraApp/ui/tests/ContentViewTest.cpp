@@ -251,6 +251,28 @@ TEST_F(Window, PresetsChosenOrRemovedByAnotherProcessReachTheOpenWindow)
     EXPECT_TRUE(home->titleLabel()->text().isEmpty());
 }
 
+// The panel stack's tint, the switcher bar and the confirmation hint follow a new accent with
+// their springs: straight after the change they still show the old one, and then arrive.
+TEST_F(Window, AccentChangesMoveWithTheSpringsOfTheStackTheSwitcherAndTheHint)
+{
+    openWithColors();
+    aboutTo->setIsReadyToDo(true);
+    AboutToDoView* hint = panel()->aboutToDoView();
+    ASSERT_NE(hint, nullptr);
+    const SwitcherButton* power = panel()->switcherView()->powerButton();
+    auto shown = [&] { return std::array{panel()->tintColor(), power->accent(), hint->accentColor()}; };
+    const QColor before = vm()->homeAccentColor().toQColor();
+    ASSERT_EQ(shown(), (std::array{before, before, before}));
+
+    SpringValue::setAnimationsEnabled(true);
+    vm()->setHomeDisplayColors({tintOfLightness(35, 50, 30), greyOfLightness(70)});
+    const QColor after = vm()->homeAccentColor().toQColor();
+    ASSERT_NE(before, after);
+    EXPECT_EQ(shown(), (std::array{before, before, before}));
+    EXPECT_TRUE(platform::testing::waitUntil([&] { return shown() == std::array{after, after, after}; }));
+    EXPECT_EQ(panel()->card()->palette().color(QPalette::ButtonText), after);
+}
+
 TEST_F(Window, MoreAndBackMoveBetweenPagesAtMostOncePerInterval)
 {
     openWithColors();
