@@ -12,6 +12,7 @@
 #include "shared/ColorMaths.h"
 #include "shared/PreferenceKeys.h"
 #include "shared/PresetManager.h"
+#include "shared/VivraPresetUserDefined.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -210,14 +211,19 @@ void ViewModel::storedPresetNamesMayHaveChanged()
 
 void ViewModel::presetLibraryChanged()
 {
-    // A preset in use may have new colours, or may be gone; an unchanged list is left alone so
-    // that nothing cross-fades for nothing.
-    const ColorList home = displayColorsOf(homePresetName());
-    if (home != m_homeDisplayColors)
-        setHomeDisplayColors(home);
-    const ColorList lock = displayColorsOf(lockPresetName());
-    if (lock != m_lockDisplayColors)
-        setLockDisplayColors(lock);
+    // A user-defined preset in use may have new colours, or may be gone. Built-in presets do not
+    // change with the library (and some give new display colours on every call), and an
+    // unchanged list is left alone, so that nothing cross-fades for nothing.
+    const auto libraryColors = [](const QString& name) -> std::optional<ColorList> {
+        const std::shared_ptr<const Preset> preset = PresetManager::shared().lookupPreset(name);
+        if (preset && !dynamic_cast<const VivraPresetUserDefined*>(preset.get()))
+            return std::nullopt;
+        return preset ? preset->displayColors() : ColorList{};
+    };
+    if (const auto home = libraryColors(homePresetName()); home && *home != m_homeDisplayColors)
+        setHomeDisplayColors(*home);
+    if (const auto lock = libraryColors(lockPresetName()); lock && *lock != m_lockDisplayColors)
+        setLockDisplayColors(*lock);
 }
 
 void ViewModel::reloadHomeDisplayColors()
