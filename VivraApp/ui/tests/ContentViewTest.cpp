@@ -251,8 +251,9 @@ TEST_F(Window, PresetsChosenOrRemovedByAnotherProcessReachTheOpenWindow)
     EXPECT_TRUE(home->titleLabel()->text().isEmpty());
 }
 
-// The panel stack's tint, the switcher bar and the confirmation hint follow a new accent with
-// their springs: straight after the change they still show the old one, and then arrive.
+// The panel stack's tint and footnote, the switcher bar and the confirmation hint follow a new
+// accent with their springs: straight after the change they still show the old one, and then
+// arrive.
 TEST_F(Window, AccentChangesMoveWithTheSpringsOfTheStackTheSwitcherAndTheHint)
 {
     openWithColors();
@@ -260,16 +261,18 @@ TEST_F(Window, AccentChangesMoveWithTheSpringsOfTheStackTheSwitcherAndTheHint)
     AboutToDoView* hint = panel()->aboutToDoView();
     ASSERT_NE(hint, nullptr);
     const SwitcherButton* power = panel()->switcherView()->powerButton();
-    auto shown = [&] { return std::array{panel()->tintColor(), power->accent(), hint->accentColor()}; };
+    auto shown = [&] {
+        return std::array{panel()->tintColor(), panel()->footnoteView()->accentColor(), power->accent(), hint->accentColor()};
+    };
     const QColor before = vm()->homeAccentColor().toQColor();
-    ASSERT_EQ(shown(), (std::array{before, before, before}));
+    ASSERT_EQ(shown(), (std::array{before, before, before, before}));
 
     SpringValue::setAnimationsEnabled(true);
     vm()->setHomeDisplayColors({tintOfLightness(35, 50, 30), greyOfLightness(70)});
     const QColor after = vm()->homeAccentColor().toQColor();
     ASSERT_NE(before, after);
-    EXPECT_EQ(shown(), (std::array{before, before, before}));
-    EXPECT_TRUE(platform::testing::waitUntil([&] { return shown() == std::array{after, after, after}; }));
+    EXPECT_EQ(shown(), (std::array{before, before, before, before}));
+    EXPECT_TRUE(platform::testing::waitUntil([&] { return shown() == std::array{after, after, after, after}; }));
     EXPECT_EQ(panel()->card()->palette().color(QPalette::ButtonText), after);
 }
 
