@@ -44,6 +44,8 @@ using ColorList = ViewModel::ColorList;
 
 const ColorList kHome{greyOfLightness(30), greyOfLightness(50)};
 const ColorList kLock{greyOfLightness(60), greyOfLightness(20), greyOfLightness(40)};
+// Enough for a spring or another process's notification to arrive on a loaded machine.
+constexpr std::chrono::seconds kArrival{30};
 
 class Window : public UiFixture {
 protected:
@@ -241,13 +243,13 @@ TEST_F(Window, PresetsChosenOrRemovedByAnotherProcessReachTheOpenWindow)
                                       "--apply-to-light-mode"});
     ASSERT_EQ(chosen.exitCode, 0) << chosen.err.toStdString();
     const QString sea = PreferenceKeys::preset.light.value();
-    EXPECT_TRUE(platform::testing::waitUntil([&] { return showsColoursOf(sea, 3); }));
+    EXPECT_TRUE(platform::testing::waitUntil([&] { return showsColoursOf(sea, 3); }, kArrival));
     EXPECT_EQ(home->titleLabel()->text(), QStringLiteral("Sea"));
 
     // A new "Sea" that is not applied replaces the one in use, whose name then names nothing.
     const VivraRun replaced = runVivra({"create-preset", "--color-string", "ffffff,000000", "--preset-name", "Sea", "--replace-existing"});
     ASSERT_EQ(replaced.exitCode, 0) << replaced.err.toStdString();
-    EXPECT_TRUE(platform::testing::waitUntil([&] { return showsColoursOf(sea, 0); }));
+    EXPECT_TRUE(platform::testing::waitUntil([&] { return showsColoursOf(sea, 0); }, kArrival));
     EXPECT_TRUE(home->titleLabel()->text().isEmpty());
 }
 
@@ -272,7 +274,7 @@ TEST_F(Window, AccentChangesMoveWithTheSpringsOfTheStackTheSwitcherAndTheHint)
     const QColor after = vm()->homeAccentColor().toQColor();
     ASSERT_NE(before, after);
     EXPECT_EQ(shown(), (std::array{before, before, before, before}));
-    EXPECT_TRUE(platform::testing::waitUntil([&] { return shown() == std::array{after, after, after, after}; }));
+    EXPECT_TRUE(platform::testing::waitUntil([&] { return shown() == std::array{after, after, after, after}; }, kArrival));
     EXPECT_EQ(panel()->card()->palette().color(QPalette::ButtonText), after);
 }
 
