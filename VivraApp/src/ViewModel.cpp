@@ -4,12 +4,15 @@
 
 #include "platform/GlobalQueue.h"
 #include "platform/MainQueue.h"
+#include "platform/Notify.h"
 #include "platform/PhotoLibrary.h"
 
+#include "shared/ARVUserDefaults.h"
 #include "shared/ARVUtils.h"
 #include "shared/ColorMaths.h"
 #include "shared/PreferenceKeys.h"
 #include "shared/PresetManager.h"
+#include "shared/VivraPresetUserDefined.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -92,14 +95,25 @@ ViewModel::ViewModel(ColorScheme colorScheme, QObject* parent)
     , m_frameLimitSetting(PreferenceKeys::frameLimit.forAppearance(colorScheme == ColorScheme::dark))
     , m_renderScaleSetting(PreferenceKeys::renderScale.forAppearance(colorScheme == ColorScheme::dark))
 {
-    PresetManager::shared();
-    m_homeDisplayColors = displayColorsOf(homePresetName());
-    m_lockDisplayColors = displayColorsOf(lockPresetName());
+    PresetManager& library = PresetManager::shared();
+    m_knownHomePresetName = homePresetName();
+    m_knownLockPresetName = lockPresetName();
+    m_homeDisplayColors = displayColorsOf(m_knownHomePresetName);
+    m_lockDisplayColors = displayColorsOf(m_knownLockPresetName);
     m_initialDisplayMode = DisplayMode::fromStoredValue(displayModeValue());
+
+    QPointer<ViewModel> weakSelf(this);
+    m_prefsNotifyToken = platform::notify_register_dispatch(ARVUserDefaults::kReloadPrefsNotification, platform::NotifyQueue::main(),
+                                                            [weakSelf](int) {
+                                                                if (weakSelf)
+                                                                    weakSelf->storedPresetNamesMayHaveChanged();
+                                                            });
+    connect(&library, &PresetManager::allPresetNamesChanged, this, &ViewModel::presetLibraryChanged);
 }
 
 ViewModel::~ViewModel()
 {
+    platform::notify_cancel(m_prefsNotifyToken);
     // A window stilled by a snapshot in flight gets its input back.
     m_inputBlocker.reset();
 }
@@ -141,8 +155,6 @@ void ViewModel::setIsSavingSnapshot(bool value)
     }
 
 VIVRA_STORED_SETTING(bool, bool, isEnabled, IsEnabled, PreferenceKeys::isEnabled)
-VIVRA_STORED_SETTING(QString, const QString&, homePresetName, HomePresetName, m_homePresetNameSetting)
-VIVRA_STORED_SETTING(QString, const QString&, lockPresetName, LockPresetName, m_lockPresetNameSetting)
 VIVRA_STORED_SETTING(double, double, speed, Speed, m_speedSetting)
 VIVRA_STORED_SETTING(double, double, bias, Bias, m_biasSetting)
 VIVRA_STORED_SETTING(double, double, noise, Noise, m_noiseSetting)
@@ -155,6 +167,64 @@ VIVRA_STORED_SETTING(bool, bool, isCarPlayEnabled, IsCarPlayEnabled, PreferenceK
 VIVRA_STORED_SETTING(bool, bool, isLowPowerModeAllowed, IsLowPowerModeAllowed, PreferenceKeys::isLowPowerModeAllowed)
 
 #undef VIVRA_STORED_SETTING
+
+QString ViewModel::homePresetName() const
+{
+    return m_homePresetNameSetting.value();
+}
+
+QString ViewModel::lockPresetName() const
+{
+    return m_lockPresetNameSetting.value();
+}
+
+void ViewModel::setHomePresetName(const QString& value)
+{
+    m_homePresetNameSetting.setValue(value);
+    m_knownHomePresetName = value;
+    emit homePresetNameChanged();
+}
+
+void ViewModel::setLockPresetName(const QString& value)
+{
+    m_lockPresetNameSetting.setValue(value);
+    m_knownLockPresetName = value;
+    emit lockPresetNameChanged();
+}
+
+void ViewModel::storedPresetNamesMayHaveChanged()
+{
+    // Another process (a shortcut action, a link) chose a preset: the window shows it at once.
+    const QString home = homePresetName();
+    if (home != m_knownHomePresetName) {
+        m_knownHomePresetName = home;
+        emit homePresetNameChanged();
+        reloadHomeDisplayColors();
+    }
+    const QString lock = lockPresetName();
+    if (lock != m_knownLockPresetName) {
+        m_knownLockPresetName = lock;
+        emit lockPresetNameChanged();
+        reloadLockDisplayColors();
+    }
+}
+
+void ViewModel::presetLibraryChanged()
+{
+    // A user-defined preset in use may have new colours, or may be gone. Built-in presets do not
+    // change with the library (and some give new display colours on every call), and an
+    // unchanged list is left alone, so that nothing cross-fades for nothing.
+    const auto libraryColors = [](const QString& name) -> std::optional<ColorList> {
+        const std::shared_ptr<const Preset> preset = PresetManager::shared().lookupPreset(name);
+        if (preset && !dynamic_cast<const VivraPresetUserDefined*>(preset.get()))
+            return std::nullopt;
+        return preset ? preset->displayColors() : ColorList{};
+    };
+    if (const auto home = libraryColors(homePresetName()); home && *home != m_homeDisplayColors)
+        setHomeDisplayColors(*home);
+    if (const auto lock = libraryColors(lockPresetName()); lock && *lock != m_lockDisplayColors)
+        setLockDisplayColors(*lock);
+}
 
 void ViewModel::reloadHomeDisplayColors()
 {

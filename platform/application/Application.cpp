@@ -15,6 +15,13 @@ Application& Application::instance()
 
 Application::Application() = default;
 
+bool Application::isApplicationWindow(const QWindow& window)
+{
+    // Menus, tool tips and the like come and go with a window of these two kinds.
+    const Qt::WindowType type = window.type();
+    return type == Qt::Window || type == Qt::Dialog;
+}
+
 void Application::followQtApplication()
 {
     if (m_followingQt)
@@ -32,8 +39,10 @@ void Application::followQtApplication()
     // New windows are met when they are shown; the filter only looks at the event type first.
     gui->installEventFilter(this);
     const auto windows = QGuiApplication::topLevelWindows();
-    for (QWindow* window : windows)
+    for (QWindow* window : windows) {
         watchWindow(window);
+        m_hadShownWindow = m_hadShownWindow || (window->isVisible() && isApplicationWindow(*window));
+    }
 }
 
 void Application::watchWindow(QWindow* window)
@@ -47,8 +56,13 @@ bool Application::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Show && watched->isWindowType()) {
         auto* window = static_cast<QWindow*>(watched);
-        if (!window->parent())
+        if (!window->parent()) {
             watchWindow(window);
+            if (isApplicationWindow(*window))
+                m_hadShownWindow = true;
+            // Shown from hidden: the window is visible only once this event is through.
+            QMetaObject::invokeMethod(this, &Application::followedStateMayHaveChanged, Qt::QueuedConnection);
+        }
     }
     return false;
 }
@@ -61,13 +75,15 @@ Application::State Application::followedState() const
     bool allMinimised = true;
     const auto windows = QGuiApplication::topLevelWindows();
     for (const QWindow* window : windows) {
-        const Qt::WindowType type = window->type();
-        if (!window->isVisible() || (type != Qt::Window && type != Qt::Dialog))
+        if (!window->isVisible() || !isApplicationWindow(*window))
             continue;
         anyShown = true;
         allMinimised = allMinimised && (window->windowStates() & Qt::WindowMinimized);
     }
     if (anyShown && allMinimised)
+        return State::background;
+    // Every window hidden, and the application still running: nobody can see it any more.
+    if (!anyShown && m_hadShownWindow)
         return State::background;
     return m_qtState == Qt::ApplicationActive ? State::active : State::inactive;
 }

@@ -21,7 +21,8 @@
 // The settings application's state for one appearance: every setting bound to that appearance's
 // key, the colours of the chosen presets with their accent colours, whether the control panel
 // shows, and the snapshot that becomes a static wallpaper and a photo. A new appearance gets a new
-// ViewModel. Main thread only.
+// ViewModel. Preset names stored by another process, and a preset library changed by one, reach
+// the display colours through the preferences and presets notifications. Main thread only.
 class ViewModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isControlPanelVisible READ isControlPanelVisible WRITE setIsControlPanelVisible NOTIFY isControlPanelVisibleChanged)
@@ -143,6 +144,8 @@ signals:
     void isLowPowerModeAllowedChanged();
 
 private:
+    void storedPresetNamesMayHaveChanged();
+    void presetLibraryChanged();
     void takeSnapshot();
     void setUserInteractionEnabled(QWidget* window, bool enabled);
 
@@ -163,6 +166,11 @@ private:
     const Setting<double>& m_opacitySetting;
     const Setting<int>& m_frameLimitSetting;
     const Setting<double>& m_renderScaleSetting;
+
+    // The stored preset names as this model last knew them, to tell another writer's change.
+    QString m_knownHomePresetName;
+    QString m_knownLockPresetName;
+    int m_prefsNotifyToken = -1;
 
     DisplayMode m_initialDisplayMode = DisplayMode::both;
     QPointer<QWidget> m_backgroundView;

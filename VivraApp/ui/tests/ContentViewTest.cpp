@@ -3,6 +3,7 @@
 #include "VivraAppUi/overlay/AboutToDoView.h"
 #include "VivraAppUi/window/BackgroundView.h"
 #include "VivraAppUi/window/BackgroundWrapper.h"
+#include "VivraAppUi/controls/ColorDotsView.h"
 #include "VivraAppUi/overlay/FootnoteView.h"
 #include "VivraAppUi/pages/MorePanelView.h"
 #include "VivraAppUi/panel/NavigationStack.h"
@@ -18,13 +19,24 @@
 
 #include "Glowmesh/VivraView.h"
 
+#include "Framepulse/CADisplayLinkDriverHelper.h"
+
 #include "platform/Application.h"
 #include "platform/Device.h"
+#include "platform/PersistentSystemOverlays.h"
 
 #include "shared/ARVUserDefaults.h"
+#include "shared/PreferenceKeys.h"
+#include "shared/Preset.h"
+#include "shared/PresetManager.h"
 
 #include "ColorsOfLightness.h"
+#include "VivraProcess.h"
 #include "platform/testing/NotifyProbe.h"
+
+#include <QLabel>
+
+#include <array>
 
 namespace {
 
@@ -32,6 +44,8 @@ using ColorList = ViewModel::ColorList;
 
 const ColorList kHome{greyOfLightness(30), greyOfLightness(50)};
 const ColorList kLock{greyOfLightness(60), greyOfLightness(20), greyOfLightness(40)};
+// Enough for a spring or another process's notification to arrive on a loaded machine.
+constexpr std::chrono::seconds kArrival{30};
 
 class Window : public UiFixture {
 protected:
@@ -160,6 +174,108 @@ TEST_F(Window, LeavingWithNothingPendingChangesNothing)
     EXPECT_TRUE(vm()->isEnabled());
     platform::testing::spinEventLoop(std::chrono::milliseconds(50));
     EXPECT_EQ(terminations, 0);
+}
+
+// A window hidden without being minimised can no longer be seen either: the application is in the
+// background, and the preview's frame clock stops until the window is back.
+TEST_F(Window, AHiddenWindowPutsTheApplicationInTheBackgroundAndStopsTheFrameClock)
+{
+    using State = platform::Application::State;
+    openWithColors();
+    auto& application = platform::Application::instance();
+    const CADisplayLinkDriverHelper& frameClock = CADisplayLinkDriverHelper::shared();
+    ASSERT_TRUE(platform::testing::waitUntil([&] { return application.state() != State::background; }));
+    ASSERT_TRUE(platform::testing::waitUntil([&] { return frameClock.isRunning(); }));
+
+    window->hide();
+    EXPECT_EQ(application.state(), State::background);
+    EXPECT_FALSE(frameClock.isRunning());
+
+    window->show();
+    EXPECT_TRUE(platform::testing::waitUntil([&] { return application.state() != State::background; }));
+    EXPECT_TRUE(frameClock.isRunning());
+}
+
+// The system overlays stay while a confirmation is pending, the way to confirm being to leave,
+// and are asked away otherwise; systems before 16 are asked nothing.
+TEST_F(Window, TheSystemOverlaysAreAskedForOnlyWhileAConfirmationIsPending)
+{
+    using Visibility = platform::PersistentSystemOverlays::Visibility;
+    using Requests = std::vector<Visibility>;
+    platform::PersistentSystemOverlays::clearRecords();
+    openWithColors();
+    EXPECT_EQ(platform::PersistentSystemOverlays::recordedRequests(), Requests{Visibility::hidden});
+    aboutTo->setIsReadyToDo(true);
+    aboutTo->setIsAboutToDo(true);
+    aboutTo->setIsReadyToDo(false);
+    aboutTo->setIsAboutToDo(false);
+    EXPECT_EQ(platform::PersistentSystemOverlays::recordedRequests(),
+              (Requests{Visibility::hidden, Visibility::visible, Visibility::hidden}));
+    window.reset();
+
+    const platform::Device saved = platform::Device::current();
+    platform::Device old = saved;
+    old.systemVersion = "15.7";
+    platform::Device::setCurrent(old);
+    platform::PersistentSystemOverlays::clearRecords();
+    openWithColors();
+    aboutTo->setIsAboutToDo(true);
+    EXPECT_TRUE(platform::PersistentSystemOverlays::recordedRequests().empty());
+    aboutTo->setIsAboutToDo(false);
+    platform::Device::setCurrent(saved);
+}
+
+// The shortcut action runs in a process of its own: the preset it stores for the open window's
+// screen, and a library it changes, reach the row, its dots and the preview while the window
+// stays open.
+TEST_F(Window, PresetsChosenOrRemovedByAnotherProcessReachTheOpenWindow)
+{
+    open();
+    PresetPicker* home = panel()->rootPage()->homePicker();
+    auto showsColoursOf = [&](const QString& name, std::size_t count) {
+        const auto preset = PresetManager::shared().lookupPreset(name);
+        const ColorList colors = preset ? preset->displayColors() : ColorList{};
+        return colors.size() == count && vm()->homeDisplayColors() == colors && home->dotsView()->colors() == colors
+            && shownColors() == colors;
+    };
+
+    const VivraRun chosen = runVivra({"create-preset", "--color-string", "ff0000,00ff00,0000ff", "--preset-name", "Sea",
+                                      "--apply-to-light-mode"});
+    ASSERT_EQ(chosen.exitCode, 0) << chosen.err.toStdString();
+    const QString sea = PreferenceKeys::preset.light.value();
+    EXPECT_TRUE(platform::testing::waitUntil([&] { return showsColoursOf(sea, 3); }, kArrival));
+    EXPECT_EQ(home->titleLabel()->text(), QStringLiteral("Sea"));
+
+    // A new "Sea" that is not applied replaces the one in use, whose name then names nothing.
+    const VivraRun replaced = runVivra({"create-preset", "--color-string", "ffffff,000000", "--preset-name", "Sea", "--replace-existing"});
+    ASSERT_EQ(replaced.exitCode, 0) << replaced.err.toStdString();
+    EXPECT_TRUE(platform::testing::waitUntil([&] { return showsColoursOf(sea, 0); }, kArrival));
+    EXPECT_TRUE(home->titleLabel()->text().isEmpty());
+}
+
+// The panel stack's tint and footnote, the switcher bar and the confirmation hint follow a new
+// accent with their springs: straight after the change they still show the old one, and then
+// arrive.
+TEST_F(Window, AccentChangesMoveWithTheSpringsOfTheStackTheSwitcherAndTheHint)
+{
+    openWithColors();
+    aboutTo->setIsReadyToDo(true);
+    AboutToDoView* hint = panel()->aboutToDoView();
+    ASSERT_NE(hint, nullptr);
+    const SwitcherButton* power = panel()->switcherView()->powerButton();
+    auto shown = [&] {
+        return std::array{panel()->tintColor(), panel()->footnoteView()->accentColor(), power->accent(), hint->accentColor()};
+    };
+    const QColor before = vm()->homeAccentColor().toQColor();
+    ASSERT_EQ(shown(), (std::array{before, before, before, before}));
+
+    SpringValue::setAnimationsEnabled(true);
+    vm()->setHomeDisplayColors({tintOfLightness(35, 50, 30), greyOfLightness(70)});
+    const QColor after = vm()->homeAccentColor().toQColor();
+    ASSERT_NE(before, after);
+    EXPECT_EQ(shown(), (std::array{before, before, before, before}));
+    EXPECT_TRUE(platform::testing::waitUntil([&] { return shown() == std::array{after, after, after, after}; }, kArrival));
+    EXPECT_EQ(panel()->card()->palette().color(QPalette::ButtonText), after);
 }
 
 TEST_F(Window, MoreAndBackMoveBetweenPagesAtMostOncePerInterval)

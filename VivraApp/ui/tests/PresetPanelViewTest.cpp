@@ -7,11 +7,14 @@
 #include "VivraAppUi/overlay/HintHolder.h"
 #include "VivraAppUi/pages/PresetPanelView.h"
 #include "VivraAppUi/controls/SpringValue.h"
+#include "VivraAppUi/window/WindowStyle.h"
 
 #include "VivraApp/AboutToDo.h"
 #include "VivraApp/ViewModel.h"
 
 #include "platform/testing/TestSupport.h"
+
+#include "DrawnColors.h"
 
 #include "shared/PresetManager.h"
 #include "shared/VivraPresetUserDefined.h"
@@ -108,6 +111,24 @@ TEST_F(PresetPanel, SectionsOfEachScreenAndThePlaceholderWithoutUserPresets)
     library.reloadPresets();
     EXPECT_FALSE(home.emptyHolder()->isVisibleTo(&home));
     EXPECT_EQ(titles(home.userDefinedRows()), QStringList{"First"});
+}
+
+// The invitation under an empty user-defined section reads in the page's accent, in both
+// appearances (a dark grey of its own cannot be read on the dark card).
+TEST_F(PresetPanel, TheEmptyListsInvitationIsDrawnInThePagesAccent)
+{
+    for (auto scheme : {ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == ColorScheme::dark ? "dark" : "light");
+        WindowStyle::shared().setColorScheme(scheme);
+        ViewModel vm(scheme);
+        PresetPanelView& home = open(PanelTarget::homeScreen, vm);
+        ASSERT_TRUE(home.emptyHolder()->isVisibleTo(&home));
+        QWidget* invitation = home.emptyHolder()->inviteButton();
+        const QColor background = invitation->palette().color(QPalette::Window);
+        EXPECT_GT(pixelsNear(drawn(*invitation), over(home.accentColor(), background)), 8);
+        page.reset();
+    }
+    WindowStyle::shared().setColorScheme(ColorScheme::light);
 }
 
 TEST_F(PresetPanel, ChoosingAPresetWritesTheNameOfItsScreenAndAppearance)
@@ -217,6 +238,26 @@ TEST_F(PresetPanel, RenameKeepsTheIdAndPostsThePresetsNotification)
     QTest::mouseClick(panel.renameDialog()->cancelButton(), Qt::LeftButton);
     EXPECT_FALSE(panel.isRenameSheetPresented());
     EXPECT_EQ(readPresetFile("p2")->title(), QStringLiteral("Beta"));
+}
+
+// The destructive red belongs to a Rename that can be pressed; the disabled one must look it.
+TEST_F(PresetPanel, TheDisabledRenameButtonIsNotDrawnInTheDestructiveRed)
+{
+    const QColor red(255, 59, 48);
+    for (auto scheme : {ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == ColorScheme::dark ? "dark" : "light");
+        WindowStyle::shared().setColorScheme(scheme);
+        RenamePresetDialog dialog;
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        dialog.setText(QStringLiteral("Alpha"));
+        ASSERT_TRUE(dialog.renameButton()->isEnabled());
+        EXPECT_GT(pixelsNear(drawn(*dialog.renameButton()), red), 4);
+        dialog.setText(QString());
+        ASSERT_FALSE(dialog.renameButton()->isEnabled());
+        EXPECT_EQ(pixelsNear(drawn(*dialog.renameButton()), red), 0);
+    }
+    WindowStyle::shared().setColorScheme(ColorScheme::light);
 }
 
 TEST_F(PresetPanel, RenameToLongOrControlCharacterTitles)

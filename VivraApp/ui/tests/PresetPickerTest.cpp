@@ -8,7 +8,9 @@
 #include "VivraAppUi/panel/PresetPicker.h"
 
 #include "ColorsOfLightness.h"
+#include "DrawnColors.h"
 
+#include <QApplication>
 #include <QLabel>
 
 namespace {
@@ -34,9 +36,26 @@ TEST_F(PresetPickerRows, ShowTheTitleAndOneDotPerColourOfTheScreensPreset)
     ASSERT_EQ(dots.size(), 4u);
     for (size_t i = 0; i < dots.size(); ++i)
         EXPECT_EQ(dots[i]->color(), four[i]);
-    // Right to left: the first colour at the trailing end, 8 points between dots.
-    EXPECT_GT(dots[0]->x(), dots[1]->x());
-    EXPECT_EQ(dots[0]->x() - (dots[1]->x() + dots[1]->width()), ColorDotsView::kSpacing);
+}
+
+TEST_F(PresetPickerRows, ColourDotsReadInListOrderFromTheLeftInEitherDirection)
+{
+    const ColorList four{greyOfLightness(20), greyOfLightness(40), greyOfLightness(60), greyOfLightness(100)};
+    for (Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction);
+        QApplication::setLayoutDirection(direction);
+        open();
+        vm()->setHomeDisplayColors(four);
+        QCoreApplication::processEvents();
+        const auto dots = panel()->rootPage()->homePicker()->dotsView()->dots();
+        ASSERT_EQ(dots.size(), four.size());
+        for (size_t i = 1; i < dots.size(); ++i) {
+            EXPECT_EQ(dots[i]->color(), four[i]);
+            EXPECT_EQ(dots[i]->x() - dots[i - 1]->geometry().right() - 1, ColorDotsView::kSpacing) << i;
+        }
+        window.reset();
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 TEST_F(PresetPickerRows, OnlyColoursAboveThreeQuartersLightnessGetARing)
@@ -90,6 +109,36 @@ TEST_F(PresetPickerRows, TheAccentIsTheDarkestColourInLightAndTheBrightestInDark
         vm()->setHomeDisplayColors({greyOfLightness(30), greyOfLightness(60)});
         PresetPicker* home = panel()->rootPage()->homePicker();
         EXPECT_EQ(home->accentColor(), scheme == ViewModel::ColorScheme::dark ? greyOfLightness(60) : greyOfLightness(30));
+        window.reset();
+    }
+}
+
+// The row is drawn in the accent of its own colours, also where the panel around it is tinted
+// with the home screen's; a press dims the drawn text to half.
+TEST_F(PresetPickerRows, TheLockScreenRowIsDrawnInItsOwnAccentAndDimmedWhilePressed)
+{
+    for (auto scheme : {ViewModel::ColorScheme::light, ViewModel::ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == ViewModel::ColorScheme::dark ? "dark" : "light");
+        open(scheme);
+        vm()->setLockPresetName(QStringLiteral("neon"));
+        vm()->reloadLockDisplayColors();
+        QCoreApplication::processEvents();
+        PresetPicker* lock = panel()->rootPage()->lockPicker();
+        const QColor accent = vm()->lockAccentColor().toQColor();
+        const QColor background = lock->nameLabel()->palette().color(QPalette::Window);
+        ASSERT_FALSE(isNear(vm()->homeAccentColor().toQColor(), accent)) << "the two screens' accents must differ here";
+
+        for (QLabel* label : {lock->nameLabel(), lock->titleLabel()}) {
+            const QImage image = drawn(*label);
+            EXPECT_GT(pixelsNear(image, over(accent, background)), 4) << label->text().toStdString();
+        }
+
+        QTest::mousePress(lock, Qt::LeftButton);
+        ASSERT_TRUE(lock->isDown());
+        const QImage pressed = drawn(*lock->nameLabel());
+        EXPECT_GT(pixelsNear(pressed, over(accent, background, 0.5), 12), 4);
+        EXPECT_EQ(pixelsNear(pressed, over(accent, background), 12), 0);
+        QTest::mouseRelease(lock, Qt::LeftButton);
         window.reset();
     }
 }

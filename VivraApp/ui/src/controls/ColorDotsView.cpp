@@ -16,7 +16,8 @@ ColorDotsView::ColorDotsView(QWidget* parent)
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(kSpacing);
-    m_layout->setDirection(QBoxLayout::RightToLeft);
+    // The dots read in list order from the left, also in a right-to-left interface.
+    setLayoutDirection(Qt::LeftToRight);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 

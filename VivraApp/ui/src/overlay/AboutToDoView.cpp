@@ -1,6 +1,7 @@
 #include "VivraAppUi/overlay/AboutToDoView.h"
 
 #include "VivraAppUi/window/AccentOrFrosted.h"
+#include "VivraAppUi/controls/SpringColor.h"
 #include "VivraAppUi/controls/SpringValue.h"
 #include "VivraAppUi/controls/SystemImage.h"
 #include "VivraAppUi/controls/TextStyle.h"
@@ -29,20 +30,35 @@ AboutToDoView::AboutToDoView(bool negate, bool isPad, AboutToDo* aboutTo, PanelV
     , m_aboutTo(aboutTo)
     , m_panelVM(panelVM)
     , m_accentMix(new SpringValue(0, this))
+    , m_accent(new SpringColor(QColor(), this))
 {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(hintText());
     connect(m_accentMix, &SpringValue::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(m_accent, &SpringColor::valueChanged, this, qOverload<>(&QWidget::update));
     connect(m_aboutTo, &AboutToDo::isAboutToDoChanged, this, [this] {
         updateGeometry();
         update();
     });
-    connect(m_panelVM, &PanelViewModel::isInLockPresetPanelChanged, this, [this] { m_accentMix->setTarget(isAccentShown() ? 1 : 0); });
+    connect(m_panelVM, &PanelViewModel::isInLockPresetPanelChanged, this, &AboutToDoView::followColors);
     connect(&platform::Application::instance(), &platform::Application::stateChanged, this,
             [this](platform::Application::State phase) { confirmOnBackground(phase); });
     setViewModel(vm);
     m_accentMix->setTarget(isAccentShown() ? 1 : 0, false);
+}
+
+void AboutToDoView::followColors()
+{
+    // Both the accent and its mix with the frosted look move with the overlay's spring.
+    m_accentMix->setTarget(isAccentShown() ? 1 : 0);
+    if (m_vm)
+        m_accent->setTarget(m_vm->makeAccentColor(overlayColors()).toQColor());
+}
+
+QColor AboutToDoView::accentColor() const
+{
+    return m_accent->value();
 }
 
 void AboutToDoView::setViewModel(ViewModel* vm)
@@ -52,12 +68,11 @@ void AboutToDoView::setViewModel(ViewModel* vm)
     m_vmConnections.clear();
     m_vm = vm;
     if (vm) {
-        auto follow = [this] { m_accentMix->setTarget(isAccentShown() ? 1 : 0); };
         for (auto changed : {&ViewModel::homeDisplayColorsChanged, &ViewModel::lockDisplayColorsChanged})
-            m_vmConnections << connect(vm, changed, this, follow);
-        m_vmConnections << connect(vm, &ViewModel::isControlPanelVisibleChanged, this, follow);
+            m_vmConnections << connect(vm, changed, this, &AboutToDoView::followColors);
+        m_vmConnections << connect(vm, &ViewModel::isControlPanelVisibleChanged, this, &AboutToDoView::followColors);
     }
-    m_accentMix->setTarget(isAccentShown() ? 1 : 0);
+    followColors();
     update();
 }
 
@@ -139,7 +154,7 @@ void AboutToDoView::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor accent = m_vm->makeAccentColor(overlayColors()).toQColor();
+    const QColor accent = m_accent->value();
     const QPixmap mask = hintMask(width());
     const int maskHeight = int(mask.height() / mask.devicePixelRatio());
     const int bottom = height() - kBottomSafeArea - ((hasHomeButton() || m_isPad) ? kHomeButtonBottomInset : 0);

@@ -2,6 +2,7 @@
 
 #include "VivraAppUi/window/AccentOrFrosted.h"
 #include "VivraAppUi/window/AppVersion.h"
+#include "VivraAppUi/controls/SpringColor.h"
 #include "VivraAppUi/controls/SpringValue.h"
 #include "VivraAppUi/controls/TextStyle.h"
 
@@ -10,10 +11,12 @@
 FootnoteView::FootnoteView(ViewModel* vm, QWidget* parent)
     : QWidget(parent)
     , m_accentMix(new SpringValue(0, this))
+    , m_accent(new SpringColor(QColor(), this))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFont(TextStyle::font(TextStyle::Role::caption));
     connect(m_accentMix, &SpringValue::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(m_accent, &SpringColor::valueChanged, this, qOverload<>(&QWidget::update));
     setViewModel(vm);
     m_accentMix->setTarget(isAccentShown() ? 1 : 0, false);
     setAccessibleName(makeFootnoteLines().join(u'\n'));
@@ -26,9 +29,21 @@ void FootnoteView::setViewModel(ViewModel* vm)
     m_vmConnections.clear();
     m_vm = vm;
     if (vm)
-        m_vmConnections << connect(vm, &ViewModel::homeDisplayColorsChanged, this, [this] { m_accentMix->setTarget(isAccentShown() ? 1 : 0); });
-    m_accentMix->setTarget(isAccentShown() ? 1 : 0);
+        m_vmConnections << connect(vm, &ViewModel::homeDisplayColorsChanged, this, &FootnoteView::followColors);
+    followColors();
     update();
+}
+
+void FootnoteView::followColors()
+{
+    m_accentMix->setTarget(isAccentShown() ? 1 : 0);
+    if (m_vm)
+        m_accent->setTarget(m_vm->homeAccentColor().toQColor());
+}
+
+QColor FootnoteView::accentColor() const
+{
+    return m_accent->value();
 }
 
 QStringList FootnoteView::makeFootnoteLines()
@@ -61,7 +76,7 @@ void FootnoteView::paintEvent(QPaintEvent*)
     if (!m_vm || m_contentOpacity <= 0.001)
         return;
     QPainter painter(this);
-    const QColor accent = m_vm->homeAccentColor().toQColor();
+    const QColor accent = m_accent->value();
     const int frameWidth = std::min(width(), kWidth);
     const int left = (width() - frameWidth) / 2;
     int y = 1;

@@ -31,7 +31,6 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(m_label);
         setAccessibleName(QTextDocument(m_label->text()).toPlainText());
-        setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
     }
 
     QSize sizeHint() const override { return m_label->sizeHint(); }
@@ -40,6 +39,11 @@ public:
     int heightForWidth(int width) const override { return m_label->heightForWidth(width); }
 
     void setLabelFont(const QFont& font) { m_label->setFont(font); }
+
+protected:
+    // No bevel and no style sheet: a sheet would give the label its own colours instead of the
+    // page's accent, which reaches it as the button-text role.
+    void paintEvent(QPaintEvent*) override {}
 
 private:
     QLabel* m_label;

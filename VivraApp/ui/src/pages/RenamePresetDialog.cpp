@@ -46,8 +46,10 @@ RenamePresetDialog::RenamePresetDialog(QWidget* parent)
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(m_cancel, QDialogButtonBox::RejectRole);
     buttons->addButton(m_rename, QDialogButtonBox::ActionRole);
+    // Red only while it can be pressed; disabled, it takes the style's own disabled text.
     QPalette destructive = m_rename->palette();
-    destructive.setColor(QPalette::ButtonText, kDestructiveColor);
+    for (auto group : {QPalette::Active, QPalette::Inactive})
+        destructive.setColor(group, QPalette::ButtonText, kDestructiveColor);
     m_rename->setPalette(destructive);
     m_rename->setDefault(true);
     layout->addWidget(buttons);

@@ -11,6 +11,7 @@
 #include "VivraAppUi/panel/PanelRootPage.h"
 #include "VivraAppUi/pages/PresetPanelView.h"
 #include "VivraAppUi/panel/PresetPicker.h"
+#include "VivraAppUi/controls/SpringColor.h"
 #include "VivraAppUi/controls/SpringValue.h"
 #include "VivraAppUi/switcher/SwitcherButton.h"
 #include "VivraAppUi/switcher/SwitcherView.h"
@@ -78,6 +79,7 @@ PanelView::PanelView(std::unique_ptr<TransparentNavigationDelegate> navigationDe
     , m_footnoteShown(new SpringValue(1, this))
     , m_rootness(new SpringValue(1, this))
     , m_respringShown(new SpringValue(0, this))
+    , m_homeTint(new SpringColor(QColor(), this))
 {
     setObjectName(QStringLiteral("panelView"));
     m_stack->setObjectName(QStringLiteral("panelStack"));
@@ -108,6 +110,7 @@ PanelView::PanelView(std::unique_ptr<TransparentNavigationDelegate> navigationDe
     for (SpringValue* spring : {m_panelOpacity, m_stackOpacity, m_overlayOpacity})
         connect(spring, &SpringValue::valueChanged, this, &PanelView::applyOpacities);
     connect(m_footnoteShown, &SpringValue::valueChanged, m_footnote, &FootnoteView::setContentOpacity);
+    connect(m_homeTint, &SpringColor::valueChanged, this, &PanelView::applyTint);
     connect(m_overlayOpacity, &SpringValue::settled, this, [this] {
         if (m_leavingOverlay && m_overlayOpacity->value() <= kHidden)
             delete m_leavingOverlay.data();
@@ -264,7 +267,21 @@ void PanelView::refreshColors()
 {
     if (!m_vm)
         return;
-    const QColor home = m_vm->homeAccentColor().toQColor();
+    // The stack's tint moves to a new home accent with the stack's spring.
+    m_homeTint->setTarget(m_vm->homeAccentColor().toQColor());
+    applyTint();
+}
+
+QColor PanelView::tintColor() const
+{
+    return m_homeTint->value();
+}
+
+void PanelView::applyTint()
+{
+    if (!m_vm)
+        return;
+    const QColor home = m_homeTint->value();
     const QColor lock = m_vm->lockAccentColor().toQColor();
     // The pages take the home accent as their foreground, like the panel stack's tint.
     QPalette palette = m_card->palette();

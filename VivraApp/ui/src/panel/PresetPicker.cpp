@@ -103,9 +103,12 @@ void PresetPicker::refresh()
     QColor accent = accentColor().toQColor();
     if (isDown())
         accent.setAlphaF(accent.alphaF() * kPressedOpacity);
+    // A label inside a button paints with the button-text role, which the panel sets to the home
+    // screen's accent; both roles carry this row's own.
     for (QLabel* label : {m_name, m_title}) {
         QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, accent);
+        for (auto role : {QPalette::WindowText, QPalette::ButtonText})
+            palette.setColor(role, accent);
         label->setPalette(palette);
     }
     refreshTitleText();

@@ -1,5 +1,6 @@
 #include "VivraAppUi/switcher/SwitcherView.h"
 
+#include "VivraAppUi/controls/SpringColor.h"
 #include "VivraAppUi/controls/SpringValue.h"
 #include "VivraAppUi/switcher/SwitcherButton.h"
 #include "VivraAppUi/window/WindowStyle.h"
@@ -20,6 +21,7 @@ SwitcherView::SwitcherView(AboutToDo* aboutTo, PanelViewModel* panelVM, ViewMode
     , m_moonOpacity(new SpringValue(1, this))
     , m_sunOpacity(new SpringValue(1, this))
     , m_powerOpacity(new SpringValue(1, this))
+    , m_accent(new SpringColor(QColor(), this))
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -40,6 +42,7 @@ SwitcherView::SwitcherView(AboutToDo* aboutTo, PanelViewModel* panelVM, ViewMode
     connect(m_power, &QAbstractButton::clicked, this, &SwitcherView::requestPowerToggle);
 
     connect(m_accentMix, &SpringValue::valueChanged, this, &SwitcherView::applyLook);
+    connect(m_accent, &SpringColor::valueChanged, this, &SwitcherView::applyLook);
     connect(m_moonOpacity, &SpringValue::valueChanged, this, [this](double v) { m_appearance->setSymbolOpacity(0, v); });
     connect(m_sunOpacity, &SpringValue::valueChanged, this, [this](double v) { m_appearance->setSymbolOpacity(1, v); });
     connect(m_powerOpacity, &SpringValue::valueChanged, this, [this](double v) { m_power->setSymbolOpacity(0, v); });
@@ -80,6 +83,7 @@ void SwitcherView::refresh()
     m_firstRefresh = false;
     const bool dark = m_vm->colorScheme() == ViewModel::ColorScheme::dark;
     m_accentMix->setTarget(isAccentShown() ? 1 : 0, animated);
+    m_accent->setTarget(m_vm->makeAccentColor(switcherColors()).toQColor(), animated);
     m_moonOpacity->setTarget(dark ? 1.0 : kDimmedOpacity, animated);
     m_sunOpacity->setTarget(dark ? kDimmedOpacity : 1.0, animated);
     m_powerOpacity->setTarget(m_vm->isEnabled() ? 1.0 : kDimmedOpacity, animated);
@@ -95,7 +99,7 @@ void SwitcherView::applyLook()
 {
     if (!m_vm)
         return;
-    const QColor accent = m_vm->makeAccentColor(switcherColors()).toQColor();
+    const QColor accent = m_accent->value();
     for (SwitcherButton* button : {m_save, m_appearance, m_power})
         button->setLook(accent, m_accentMix->value());
 }

@@ -40,6 +40,9 @@ ContentView::ContentView(ViewModel::ColorScheme colorScheme, AboutToDo* aboutTo,
 
     connect(&platform::Application::instance(), &platform::Application::stateChanged, this, &ContentView::handleScenePhaseChange);
     connect(&WindowStyle::shared(), &WindowStyle::colorSchemeChanged, this, &ContentView::setColorScheme);
+    connect(m_aboutTo, &AboutToDo::isAboutToDoChanged, this, &ContentView::requestSystemOverlays);
+    connect(m_aboutTo, &AboutToDo::isReadyToDoChanged, this, &ContentView::requestSystemOverlays);
+    requestSystemOverlays();
 }
 
 ContentView::~ContentView()
@@ -62,6 +65,20 @@ void ContentView::setColorScheme(ViewModel::ColorScheme colorScheme)
     ViewModel* old = m_vm.release();
     old->deleteLater();
     m_vm = std::move(vm);
+}
+
+void ContentView::requestSystemOverlays()
+{
+    // Systems before 16 have no such request.
+    if (platform::Device::current().majorSystemVersion() < 16)
+        return;
+    using Visibility = platform::PersistentSystemOverlays::Visibility;
+    // The home indicator stays while it is the way to confirm (sliding up), and goes otherwise.
+    const Visibility wanted = m_aboutTo->isAboutToDo() || m_aboutTo->isReadyToDo() ? Visibility::visible : Visibility::hidden;
+    if (m_systemOverlays == wanted)
+        return;
+    m_systemOverlays = wanted;
+    platform::PersistentSystemOverlays::request(wanted);
 }
 
 void ContentView::handleScenePhaseChange(platform::Application::State phase)

@@ -8,9 +8,10 @@ namespace platform {
 
 // Application lifecycle notifications. They follow the Qt application state (Active → active,
 // Inactive → inactive, Hidden and Suspended → background) and the windows: when every shown
-// window is minimised the user has left the application, which is background whatever Qt says
-// (desktop Qt keeps a minimised application Active, or Inactive under X). They can also be sent
-// by tests. Signals are emitted on the main thread.
+// window is minimised, or once every window that was shown is hidden again, the user has left
+// the application, which is background whatever Qt says (desktop Qt keeps a minimised or hidden
+// application Active, or Inactive under X). They can also be sent by tests. Signals are emitted
+// on the main thread.
 class Application : public QObject {
     Q_OBJECT
 public:
@@ -37,6 +38,7 @@ private:
     Application();
     void followQtApplication();
     void watchWindow(QWindow* window);
+    static bool isApplicationWindow(const QWindow& window);
     // The state the Qt application and its windows give; applied only when it changes, so a
     // state set by hand stands until Qt or the windows really move.
     State followedState() const;
@@ -46,6 +48,7 @@ private:
     bool m_followingQt = false;
     int m_qtState = 0; // Qt::ApplicationState as last reported
     State m_lastFollowed = State::active;
+    bool m_hadShownWindow = false; // a window of the application has been on screen
 };
 
 } // namespace platform

@@ -9,8 +9,8 @@
 class ColorDotView;
 class QHBoxLayout;
 
-// A row of colour dots 8 points apart, laid out right to left: the first colour sits at the
-// trailing end.
+// A row of colour dots 8 points apart in list order, the first colour at the left whatever the
+// interface's direction.
 class ColorDotsView : public QWidget {
     Q_OBJECT
 

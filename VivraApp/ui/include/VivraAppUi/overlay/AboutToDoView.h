@@ -9,6 +9,7 @@
 
 class AboutToDo;
 class PanelViewModel;
+class SpringColor;
 class SpringValue;
 
 // The hint at the bottom of the window while switching the wallpaper on or off waits for
@@ -36,6 +37,8 @@ public:
     QString hintText() const;
     bool isArrowShown() const;
     bool isAccentShown() const;
+    // The accent the hint is drawn in now, after its spring.
+    QColor accentColor() const;
     // Whether the device has a Home button (its Touch ID answer).
     static bool hasHomeButton();
 
@@ -55,6 +58,7 @@ protected:
 
 private:
     ViewModel::ColorList overlayColors() const;
+    void followColors();
     QPixmap hintMask(int width) const;
 
     const bool m_negate;
@@ -63,6 +67,7 @@ private:
     PanelViewModel* m_panelVM;
     QPointer<ViewModel> m_vm;
     SpringValue* m_accentMix;
+    SpringColor* m_accent;
     QList<QMetaObject::Connection> m_vmConnections;
     bool m_confirmed = false;
 };

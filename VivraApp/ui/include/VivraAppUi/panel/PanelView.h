@@ -19,6 +19,7 @@ class PanelCard;
 class PanelViewModel;
 class PresetPanelView;
 class QGraphicsOpacityEffect;
+class SpringColor;
 class SpringValue;
 class SwitcherView;
 class TransparentNavigationDelegate;
@@ -66,6 +67,8 @@ public:
     double panelStackOpacity() const;
     bool isFootnoteShown() const;
     bool isRespringShown() const;
+    // The panel stack's tint as it is drawn now: the home accent, after its spring.
+    QColor tintColor() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -74,6 +77,7 @@ protected:
 private:
     void relayout();
     void refreshColors();
+    void applyTint();
     void refreshVisibility();
     void syncNavigation();
     void syncOverlay();
@@ -107,6 +111,7 @@ private:
     SpringValue* m_footnoteShown;
     SpringValue* m_rootness;
     SpringValue* m_respringShown;
+    SpringColor* m_homeTint;
 
     QList<QMetaObject::Connection> m_vmConnections;
     bool m_appeared = false;

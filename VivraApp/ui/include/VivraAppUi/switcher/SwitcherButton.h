@@ -19,6 +19,7 @@ public:
 
     // The bar's look: accent colour, and how far the accent copy shows (1) over the frosted one (0).
     void setLook(const QColor& accent, double accentMix);
+    const QColor& accent() const { return m_accent; }
     double symbolOpacity(int index) const { return m_opacities.at(index); }
     void setSymbolOpacity(int index, double opacity);
 

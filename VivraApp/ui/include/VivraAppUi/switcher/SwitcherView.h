@@ -7,12 +7,13 @@
 
 class AboutToDo;
 class PanelViewModel;
+class SpringColor;
 class SpringValue;
 class SwitcherButton;
 
 // The bar above the panel card: "Save to Album", the light/dark switch and the wallpaper's power
 // switch, in the accent colour of the colours on show when that accent is light, frosted with a
-// shadow otherwise.
+// shadow otherwise. The accent moves to a new one with the bar's spring.
 class SwitcherView : public QWidget {
     Q_OBJECT
 
@@ -52,6 +53,7 @@ private:
     SpringValue* m_moonOpacity;
     SpringValue* m_sunOpacity;
     SpringValue* m_powerOpacity;
+    SpringColor* m_accent;
     QList<QMetaObject::Connection> m_vmConnections;
     bool m_firstRefresh = true;
 };

@@ -3,10 +3,12 @@
 #include "VivraApp/ViewModel.h"
 
 #include "platform/Application.h"
+#include "platform/PersistentSystemOverlays.h"
 
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class AboutToDo;
 class BackgroundView;
@@ -16,7 +18,8 @@ class PanelViewModel;
 
 // The application's window: black, the live preview, the press layer and the control panel, all
 // bound to one ViewModel of the current appearance. A new appearance gives a new ViewModel, and
-// every view is bound to it. Going inactive saves the preferences and tells the home screen.
+// every view is bound to it. Going inactive saves the preferences and tells the home screen. The
+// system overlays are asked to show while a confirmation is pending and to hide otherwise.
 class ContentView : public QWidget {
     Q_OBJECT
 
@@ -53,6 +56,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void requestSystemOverlays();
+
     std::unique_ptr<ViewModel> m_vm;
     AboutToDo* m_aboutTo;
     PanelViewModel* m_panelVM;
@@ -60,4 +65,5 @@ private:
     BackgroundWrapper* m_wrapper;
     PanelView* m_panel;
     bool m_painted = false;
+    std::optional<platform::PersistentSystemOverlays::Visibility> m_systemOverlays; // last asked for
 };
