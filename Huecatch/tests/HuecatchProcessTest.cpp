@@ -104,6 +104,7 @@ TEST(HuecatchProcess, BadInputEndsWithItsErrorAndNothingOpened)
         {{pathIn("missing.png")}, "huecatch: The file “missing.png” does not exist."},
         // A name that would retitle the terminal reaches it escaped.
         {{pathIn("x\x1b]0;owned\x07.png")}, "huecatch: The file “x\\x1b]0;owned\\x07.png” does not exist."},
+        {{"--\x1b]0;owned\x07"}, "huecatch: Unknown option '\\x1b]0;owned\\x07'."},
         {{written("plain text\n", "notes.png")}, "huecatch: “notes.png” is not an image."},
         {{written(png.left(png.size() / 2), "truncated.png")}, "huecatch: The image “truncated.png” could not be decoded"},
         {{written(pngClaiming(100000, 100000), "huge.png")}, "huecatch: The image “huge.png” is too large (100000 × 100000 pixels)."},
