@@ -4,6 +4,8 @@
 #include "Huecatch/ShareAttachment.h"
 #include "Huecatch/ShareViewController.h"
 
+#include "platform/LogText.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
@@ -12,8 +14,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "platform/LogText.h"
-
 #include <cstdio>
 
 using namespace Huecatch;
@@ -21,8 +21,8 @@ using namespace Huecatch;
 namespace {
 
 // Test seams. HUECATCH_TEST_OPENED_LINKS: append opened links to this file instead of handing
-// them to the desktop's opener. HUECATCH_TEST_POST_NAME: type this name and press Post once the preview
-// has loaded, and show errors on stderr only.
+// them to the desktop's opener. HUECATCH_TEST_POST_NAME: type this name and press Post once the
+// preview has loaded, and show errors on stderr only.
 constexpr const char* kOpenedLinksVariable = "HUECATCH_TEST_OPENED_LINKS";
 constexpr const char* kPostNameVariable = "HUECATCH_TEST_POST_NAME";
 // HUECATCH_TEST_CANCEL: press Cancel as soon as the sheet is up, while its colours still load.
