@@ -1,14 +1,17 @@
 // huecatch IMAGE-OR-LINK: makes a wallpaper preset from the colours of an image or a palette link.
+#include "Huecatch/DesktopOpener.h"
 #include "Huecatch/SaveError.h"
 #include "Huecatch/ShareAttachment.h"
 #include "Huecatch/ShareViewController.h"
 
+#include "platform/LogText.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QDesktopServices>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <cstdio>
@@ -18,25 +21,26 @@ using namespace Huecatch;
 namespace {
 
 // Test seams. HUECATCH_TEST_OPENED_LINKS: append opened links to this file instead of handing
-// them to the desktop. HUECATCH_TEST_POST_NAME: type this name and press Post once the preview
-// has loaded, and show errors on stderr only.
+// them to the desktop's opener. HUECATCH_TEST_POST_NAME: type this name and press Post once the
+// preview has loaded, and show errors on stderr only.
 constexpr const char* kOpenedLinksVariable = "HUECATCH_TEST_OPENED_LINKS";
 constexpr const char* kPostNameVariable = "HUECATCH_TEST_POST_NAME";
+// HUECATCH_TEST_CANCEL: press Cancel as soon as the sheet is up, while its colours still load.
+constexpr const char* kCancelVariable = "HUECATCH_TEST_CANCEL";
 
-bool openLink(const QUrl& link)
+void recordLink(const QUrl& link, const QString& record, const ShareViewController::OpenCompletion& done)
 {
-    const QString record = qEnvironmentVariable(kOpenedLinksVariable);
-    if (record.isEmpty())
-        return QDesktopServices::openUrl(link);
     QFile file(record);
-    if (!file.open(QIODevice::Append | QIODevice::Text))
-        return false;
-    return file.write(link.toString(QUrl::FullyEncoded).toUtf8() + '\n') > 0;
+    if (!file.open(QIODevice::Append | QIODevice::Text) || file.write(link.toString(QUrl::FullyEncoded).toUtf8() + '\n') <= 0)
+        done(QApplication::translate("main", "Could not record the link in %1: %2").arg(record, file.errorString()));
+    else
+        done(QString());
 }
 
 void printError(const QString& text)
 {
-    std::fprintf(stderr, "huecatch: %s\n", qPrintable(text));
+    // File names and links are outside input: no escape sequence of theirs reaches the terminal.
+    std::fprintf(stderr, "huecatch: %s\n", qUtf8Printable(platform::escapedControlCharacters(text)));
 }
 
 } // namespace
@@ -50,27 +54,40 @@ int main(int argc, char** argv)
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QApplication::translate("main", "Makes a wallpaper preset from the colors of an image or a palette link."));
-    parser.addHelpOption();
+    const QCommandLineOption help = parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("source"),
                                  QApplication::translate("main", "An image file, a file: URL or an https palette link."));
-    parser.process(app);
+    // Parsed here rather than by the parser itself, whose error would print an argument raw.
+    if (!parser.parse(QApplication::arguments())) {
+        printError(parser.errorText());
+        std::fprintf(stderr, "%s", qUtf8Printable(parser.helpText()));
+        return 1;
+    }
+    if (parser.isSet(help)) {
+        std::fprintf(stdout, "%s", qUtf8Printable(parser.helpText()));
+        return 0;
+    }
 
     const QStringList arguments = parser.positionalArguments();
     if (arguments.isEmpty()) {
         printError(localizedDescription(SaveError::invalidItemProvider));
-        std::fprintf(stderr, "%s", qPrintable(parser.helpText()));
+        std::fprintf(stderr, "%s", qUtf8Printable(parser.helpText()));
         return 1;
     }
 
     const bool scripted = qEnvironmentVariableIsSet(kPostNameVariable);
-    ShareViewController sheet({ShareAttachment::fromArgument(arguments.first())}, openLink);
+    DesktopOpener opener;
+    const QString record = qEnvironmentVariable(kOpenedLinksVariable);
+    ShareViewController sheet({ShareAttachment::fromArgument(arguments.first())},
+                              [&](const QUrl& link, const ShareViewController::OpenCompletion& done) {
+                                  if (record.isEmpty())
+                                      opener.open(link, done);
+                                  else
+                                      recordLink(link, record, done);
+                              });
 
-    QObject::connect(&sheet, &ShareViewController::requestCompleted, &app, [&](const QUrl& link, bool opened) {
-        if (!opened)
-            printError(QApplication::translate("main", "Could not open %1").arg(link.toString()));
-        QTimer::singleShot(0, &app, [opened] { QApplication::exit(opened ? 0 : 1); });
-    });
-    QObject::connect(&sheet, &ShareViewController::requestCancelled, &app, [&](const QString& errorText) {
+    // Every error ends the same way: the reason on stderr and in front of the person, status 1.
+    const auto fail = [&](const QString& errorText) {
         if (!errorText.isEmpty())
             printError(errorText);
         QTimer::singleShot(0, &app, [&, errorText] {
@@ -78,7 +95,14 @@ int main(int argc, char** argv)
                 QMessageBox::warning(nullptr, QApplication::applicationDisplayName(), errorText);
             QApplication::exit(1);
         });
+    };
+    QObject::connect(&sheet, &ShareViewController::requestCompleted, &app, [&](const QUrl&, const QString& openFailure) {
+        if (!openFailure.isEmpty())
+            fail(QApplication::translate("main", "Could not open the preset link: %1").arg(openFailure));
+        else
+            QTimer::singleShot(0, &app, [] { QApplication::exit(0); });
     });
+    QObject::connect(&sheet, &ShareViewController::requestCancelled, &app, fail);
     if (scripted) {
         QObject::connect(&sheet, &ShareViewController::previewLoaded, &sheet, [&sheet] {
             if (sheet.nameField()->text().isEmpty()) {
@@ -87,6 +111,9 @@ int main(int argc, char** argv)
             }
         });
     }
+
+    if (qEnvironmentVariableIsSet(kCancelVariable))
+        QTimer::singleShot(0, &sheet, [&sheet] { sheet.cancelButton()->click(); });
 
     sheet.show();
     return app.exec();

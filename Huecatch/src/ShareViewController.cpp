@@ -6,6 +6,9 @@
 
 #include "platform/MainQueue.h"
 
+#include "shared/OpenURLLimit.h"
+#include "shared/PresetText.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDragEnterEvent>
@@ -16,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -94,15 +98,10 @@ ShareViewController::ShareViewController(std::vector<ShareAttachment> attachment
     QPushButton* emptyRow = configurationRow(this, QString(), unusedValue);
     emptyRow->setEnabled(false);
 
-    m_previewMessage = new QLabel(this);
-    m_previewMessage->setWordWrap(true);
-    m_previewMessage->hide();
-
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
     layout->addWidget(separator(this));
     layout->addLayout(body);
-    layout->addWidget(m_previewMessage);
     layout->addWidget(separator(this));
     layout->addWidget(m_numberOfColorsRow);
     layout->addWidget(emptyRow);
@@ -116,15 +115,12 @@ ShareViewController::ShareViewController(std::vector<ShareAttachment> attachment
 
     reloadConfigurationItems();
     updatePostButton();
+    // Typing names the preset at once; the first button in the chain would be Cancel.
+    m_nameField->setFocus();
     loadPreview();
 }
 
 ShareViewController::~ShareViewController() = default;
-
-QString ShareViewController::previewMessage() const
-{
-    return m_previewMessage->isHidden() ? QString() : m_previewMessage->text();
-}
 
 std::vector<ShareViewController::ConfigurationItem> ShareViewController::configurationItems() const
 {
@@ -161,7 +157,6 @@ void ShareViewController::replaceAttachment(const ShareAttachment& attachment)
 
 void ShareViewController::loadPreview()
 {
-    m_previewMessage->hide();
     startLoad(false);
 }
 
@@ -203,15 +198,9 @@ void ShareViewController::startLoad(bool forPost)
 
 void ShareViewController::previewCompletion(const LoadedColors& loaded)
 {
+    // A failure only clears the preview: its reason reaches the person when the request ends.
     m_cachedColors = loaded.colors;
     showPalette();
-    if (loaded.failure) {
-        m_previewMessage->setText(loaded.failure->text());
-        m_previewMessage->show();
-    } else if (loaded.colors.empty()) {
-        m_previewMessage->setText(tr("No colors found."));
-        m_previewMessage->show();
-    }
     emit previewLoaded();
 }
 
@@ -232,10 +221,36 @@ void ShareViewController::postCompletion(const LoadedColors& loaded)
         cancelRequest(localizedDescription(SaveError::invalidURL));
         return;
     }
+    if (const auto refusal = refusalOf(m_nameField->text(), link)) {
+        cancelRequest(*refusal);
+        return;
+    }
     m_finished = true;
-    const bool opened = m_opener ? m_opener(link) : false;
-    emit requestCompleted(link, opened);
-    accept();
+    // The sheet is done; the opener may take a while to say how it went.
+    hide();
+    const OpenCompletion completion = [self = QPointer<ShareViewController>(this), link](const QString& failure) {
+        if (!self)
+            return;
+        emit self->requestCompleted(link, failure);
+        self->done(failure.isEmpty() ? QDialog::Accepted : QDialog::Rejected);
+    };
+    if (m_opener)
+        m_opener(link, completion);
+    else
+        completion(tr("Nothing opens links here."));
+}
+
+std::optional<QString> ShareViewController::refusalOf(const QString& name, const QUrl& link) const
+{
+    if (const auto why = unstorablePresetText(name))
+        return tr("The name cannot be kept in a preset: it holds %1.").arg(*why);
+    const qsizetype length = openURLLength(link);
+    if (length > kMaxOpenURLLength)
+        return tr("The preset link would be %1 characters long; Vivra opens links of at most %2. "
+                  "Choose a shorter name or fewer colors.")
+            .arg(length)
+            .arg(kMaxOpenURLLength);
+    return std::nullopt;
 }
 
 void ShareViewController::cancelRequest(const QString& errorText)
@@ -298,6 +313,21 @@ bool ShareViewController::pasteAttachment()
         return false;
     replaceAttachment(attachment);
     return true;
+}
+
+void ShareViewController::keyPressEvent(QKeyEvent* event)
+{
+    // Keys the focused control leaves end up here: a paste anywhere in the sheet shares what was
+    // copied, or names the preset with copied text.
+    if (event->matches(QKeySequence::Paste)) {
+        if (!pasteAttachment() && !m_nameField->isReadOnly()) {
+            m_nameField->setFocus();
+            m_nameField->paste();
+        }
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool ShareViewController::eventFilter(QObject* watched, QEvent* event)

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <map>
+#include <optional>
 
 namespace {
 
@@ -20,17 +23,26 @@ struct ProcessRun {
     QStringList opened;
 };
 
+const QString kRecordedLinks = "/opened-links.txt";
+
 // huecatch as the desktop starts it, with a name typed and Post pressed by its test seam, and
-// links recorded instead of opened.
-ProcessRun huecatch(const QStringList& arguments, const QString& name = "Sea View")
+// links recorded instead of opened unless the environment changes say otherwise.
+ProcessRun huecatch(const QStringList& arguments, const QString& name = "Sea View",
+                    const std::map<QString, std::optional<QString>>& changes = {})
 {
-    const QString record = platform::testing::sandboxPath() + "/opened-links.txt";
+    const QString record = platform::testing::sandboxPath() + kRecordedLinks;
     QFile::remove(record);
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("HUECATCH_TEST_OPENED_LINKS", record);
     environment.insert("HUECATCH_TEST_POST_NAME", name);
+    for (const auto& [key, value] : changes) {
+        if (value)
+            environment.insert(key, *value);
+        else
+            environment.remove(key);
+    }
     process.setProcessEnvironment(environment);
     process.start(HUECATCH_EXECUTABLE, arguments);
     ProcessRun run;
@@ -92,6 +104,9 @@ TEST(HuecatchProcess, BadInputEndsWithItsErrorAndNothingOpened)
     } cases[] = {
         {{}, "huecatch: Invalid item provider."},
         {{pathIn("missing.png")}, "huecatch: The file “missing.png” does not exist."},
+        // A name that would retitle the terminal reaches it escaped.
+        {{pathIn("x\x1b]0;owned\x07.png")}, "huecatch: The file “x\\x1b]0;owned\\x07.png” does not exist."},
+        {{"--\x1b]0;owned\x07"}, "huecatch: Unknown option '\\x1b]0;owned\\x07'."},
         {{written("plain text\n", "notes.png")}, "huecatch: “notes.png” is not an image."},
         {{written(png.left(png.size() / 2), "truncated.png")}, "huecatch: The image “truncated.png” could not be decoded"},
         {{written(pngClaiming(100000, 100000), "huge.png")}, "huecatch: The image “huge.png” is too large (100000 × 100000 pixels)."},
@@ -104,6 +119,7 @@ TEST(HuecatchProcess, BadInputEndsWithItsErrorAndNothingOpened)
         const ProcessRun run = huecatch(c.arguments);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.errors.contains(QString::fromUtf8(c.error))) << run.errors.toStdString();
+        EXPECT_FALSE(run.errors.contains(QChar(0x1b)));
         EXPECT_TRUE(run.opened.isEmpty());
     }
 }
@@ -119,4 +135,62 @@ TEST(HuecatchProcess, NamedPipesAtTheSettingsFilesHoldNothingUpAndTheDefaultsApp
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_EQ(run.opened, QStringList{"glowmesh://create-preset/?name=Dusk&colors=1a2b3c,ffeedd"});
     EXPECT_TRUE(run.errors.contains("named pipe")) << run.errors.toStdString();
+}
+
+TEST(HuecatchProcess, OpensThroughTheDesktopsOpenerAndFailsWhenItFails)
+{
+    // Stand-ins for the desktop's opener, alone on PATH.
+    const QString bin = pathIn("bin");
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QString record = pathIn("opener-got.txt");
+    const auto opener = [&](const QString& body) {
+        QFile::remove(bin + "/xdg-open");
+        if (body.isEmpty())
+            return;
+        QFile script(bin + "/xdg-open");
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(("#!/bin/sh\n" + body + "\n").toUtf8());
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    };
+    const std::map<QString, std::optional<QString>> changes{{"HUECATCH_TEST_OPENED_LINKS", std::nullopt}, {"PATH", bin}};
+
+    const struct {
+        QString body;
+        int exitCode;
+        const char* error;
+    } cases[] = {
+        {"printf '%s\\n' \"$1\" > '" + record + "'", 0, ""},
+        {"echo 'xdg-open: no method available for opening' >&2; exit 3", 1,
+         "huecatch: Could not open the preset link: xdg-open ended with status 3: xdg-open: no method available for opening\n"},
+        {"exit 4", 1, "huecatch: Could not open the preset link: xdg-open ended with status 4.\n"},
+        {{}, 1, "huecatch: Could not open the preset link: xdg-open could not be started: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body.toStdString());
+        opener(c.body);
+        QFile::remove(record);
+        const ProcessRun run = huecatch({"https://colorhunt.co/palette/FFEEDD1A2B3C"}, "Dusk", changes);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QString::fromUtf8(c.error))) << run.errors.toStdString();
+        if (c.exitCode == 0) {
+            QFile got(record);
+            ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+            EXPECT_EQ(got.readAll(), "glowmesh://create-preset/?name=Dusk&colors=1a2b3c,ffeedd\n");
+        }
+    }
+}
+
+TEST(HuecatchProcess, CancelledWhileTheColorsLoadItEndsCleanly)
+{
+    QImage large(3000, 2000, QImage::Format_RGB32);
+    large.fill(QColor(90, 20, 160));
+    const QString path = pathIn("large.png");
+    ASSERT_TRUE(large.save(path, "PNG", 0)); // stored uncompressed: slow to read
+    const std::map<QString, std::optional<QString>> changes{{"HUECATCH_TEST_POST_NAME", std::nullopt}, {"HUECATCH_TEST_CANCEL", "1"}};
+    const ProcessRun run = huecatch({path}, {}, changes);
+    // The person cancelled: no error text, status 1, and the load's late result reached nobody.
+    EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+    EXPECT_FALSE(run.errors.contains("huecatch:")) << run.errors.toStdString();
+    EXPECT_TRUE(run.opened.isEmpty());
 }

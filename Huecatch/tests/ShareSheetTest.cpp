@@ -8,6 +8,7 @@
 #include "platform/testing/TestSupport.h"
 
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 
 using namespace Huecatch;
 using platform::PlatformColor;
+using platform::testing::waitUntil;
 
 namespace {
 
@@ -31,9 +33,9 @@ const std::vector<std::pair<QColor, int>> kSixBands{{QColor(250, 240, 20), 30}, 
 
 struct Sheet {
     explicit Sheet(const std::vector<ShareAttachment>& attachments)
-        : controller(attachments, [this](const QUrl& link) {
+        : controller(attachments, [this](const QUrl& link, const ShareViewController::OpenCompletion& done) {
             opened.push_back(link);
-            return true;
+            done(openFailure);
         })
     {
     }
@@ -43,6 +45,7 @@ struct Sheet {
         return spy.wait(milliseconds);
     }
     std::vector<QUrl> opened;
+    QString openFailure;
     ShareViewController controller;
 };
 
@@ -126,7 +129,7 @@ TEST(ShareSheet, PostOpensTheCreatePresetLink)
     ASSERT_EQ(sheet.opened.size(), 1u);
     // The four most frequent colours of six, darkest first, lower-case hex.
     EXPECT_EQ(sheet.opened[0].toString(QUrl::FullyEncoded), "glowmesh://create-preset/?name=My%20Preset&colors=141478,e61e1e,faf014,f0f0f0");
-    EXPECT_TRUE(completed.at(0).at(1).toBool());
+    EXPECT_EQ(completed.at(0).at(1).toString(), QString());
 }
 
 TEST(ShareSheet, PostOfAPaletteLink)
@@ -162,6 +165,10 @@ TEST(ShareSheet, FailuresCancelWithTheirText)
         Sheet sheet(c.attachments);
         ASSERT_TRUE(sheet.waitForPreview());
         EXPECT_TRUE(sheet.controller.paletteView()->colors().empty());
+        // The preview is only cleared: the reason waits for the end of the request.
+        for (const QLabel* label : sheet.controller.findChildren<QLabel*>())
+            EXPECT_FALSE(label->isVisibleTo(&sheet.controller) && (label->text() == c.text || label->text() == "No colors found."))
+                << label->text().toStdString();
         QSignalSpy cancelled(&sheet.controller, &ShareViewController::requestCancelled);
         sheet.controller.nameField()->setText("Name");
         sheet.controller.didSelectPost();
@@ -234,4 +241,73 @@ TEST(ShareSheet, StaysResponsiveWhileALargeImageLoads)
     ASSERT_TRUE(sheet.waitForPreview(120000)); // slow under the sanitizers
     EXPECT_GT(ticks, 0);
     EXPECT_EQ(sheet.controller.cachedColors(), (std::vector<PlatformColor>{colorOf(QColor(90, 20, 160))}));
+}
+
+TEST(ShareSheet, OpensWithTheNameFocusedAndTakesAPasteAnywhere)
+{
+    Sheet sheet(argument("https://colorhunt.co/palette/ff0000"));
+    ShareViewController& c = sheet.controller;
+    ASSERT_TRUE(sheet.waitForPreview());
+    c.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&c));
+    ASSERT_EQ(QApplication::focusWidget(), c.nameField());
+    QTest::keyClicks(QApplication::focusWidget(), "Dusk");
+    EXPECT_EQ(c.nameField()->text(), "Dusk");
+
+    // With the focus on a button, a copied link replaces the attachment and copied text goes into
+    // the name.
+    c.cancelButton()->setFocus();
+    QApplication::clipboard()->setText("https://colorhunt.co/palette/0000ff");
+    QTest::keySequence(c.cancelButton(), QKeySequence::Paste);
+    ASSERT_TRUE(sheet.waitForPreview());
+    EXPECT_EQ(c.cachedColors(), (std::vector<PlatformColor>{{0, 0, 1, 1}}));
+    QApplication::clipboard()->setText(" Sky");
+    QTest::keySequence(c.postButton(), QKeySequence::Paste);
+    EXPECT_EQ(c.nameField()->text(), "Dusk Sky");
+    c.hide();
+}
+
+TEST(ShareSheet, RefusesToPostALinkTheApplicationWouldRefuse)
+{
+    const QString twoColors = "https://colorhunt.co/palette/1a2b3cffeedd";
+    QString manyColors = "https://colorhunt.co/palette/";
+    for (int i = 0; i < 700; ++i)
+        manyColors += QString::number((i * 0x1f3d) % 0x1000000, 16).rightJustified(6, u'0');
+    // "é" takes six characters in the link: with 674 of them the link is as long as the
+    // application takes (4,096 characters).
+    const struct {
+        QString name;
+        QString palette;
+        qint64 numberOfColors;
+        qsizetype postedLength; // 0: refused with the text
+        QString refusal;
+    } cases[] = {
+        {QString(674, u'é'), twoColors, 4, 4096, {}},
+        {QString(675, u'é'), twoColors, 4, 0,
+         "The preset link would be 4102 characters long; Vivra opens links of at most 4096. Choose a shorter name or fewer colors."},
+        {"tab\tX", twoColors, 4, 59, {}},
+        {"cr\rX", twoColors, 4, 0, "The name cannot be kept in a preset: it holds the character U+000d at position 2."},
+        {"Many", manyColors, 8, 98, {}},
+        {"Many", manyColors, 1000000000000, 0,
+         "The preset link would be 4942 characters long; Vivra opens links of at most 4096. Choose a shorter name or fewer colors."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.left(8).toStdString());
+        HuecatchSettings().setNumberOfColors(c.numberOfColors);
+        Sheet sheet(argument(c.palette));
+        ASSERT_TRUE(sheet.waitForPreview());
+        QSignalSpy completed(&sheet.controller, &ShareViewController::requestCompleted);
+        QSignalSpy cancelled(&sheet.controller, &ShareViewController::requestCancelled);
+        sheet.controller.nameField()->setText(c.name);
+        sheet.controller.didSelectPost();
+        ASSERT_TRUE(waitUntil([&] { return completed.size() + cancelled.size() > 0; }, std::chrono::seconds(30)));
+        if (c.postedLength > 0) {
+            ASSERT_EQ(sheet.opened.size(), 1u);
+            EXPECT_EQ(sheet.opened[0].toEncoded().size(), c.postedLength);
+        } else {
+            ASSERT_EQ(cancelled.size(), 1);
+            EXPECT_EQ(cancelled.at(0).at(0).toString(), c.refusal);
+            EXPECT_TRUE(sheet.opened.empty());
+        }
+    }
 }

@@ -12,11 +12,18 @@ int runCreatePresetCommand(const QStringList& arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(NewPresetIntent::title() + QStringLiteral(": ") + NewPresetIntent::description());
     parser.addHelpOption();
-    const QCommandLineOption light(QStringLiteral("apply-to-light-mode"), NewPresetIntent::shouldApplyToLightModeTitle());
-    const QCommandLineOption dark(QStringLiteral("apply-to-dark-mode"), NewPresetIntent::shouldApplyToDarkModeTitle());
-    const QCommandLineOption replace(QStringLiteral("replace-existing"), NewPresetIntent::shouldReplaceExistingTitle());
-    const QCommandLineOption colors(QStringLiteral("color-string"), NewPresetIntent::colorStringTitle(), QStringLiteral("colors"));
-    const QCommandLineOption name(QStringLiteral("preset-name"), NewPresetIntent::presetNameTitle(), QStringLiteral("name"));
+    // Each parameter's title, and its description where it has one, as the shortcuts service shows them.
+    const auto described = [](const QString& title, const QString& description = QString()) {
+        return description.isEmpty() ? title : title + QStringLiteral(": ") + description;
+    };
+    const QCommandLineOption light(QStringLiteral("apply-to-light-mode"), described(NewPresetIntent::shouldApplyToLightModeTitle()));
+    const QCommandLineOption dark(QStringLiteral("apply-to-dark-mode"), described(NewPresetIntent::shouldApplyToDarkModeTitle()));
+    const QCommandLineOption replace(QStringLiteral("replace-existing"), described(NewPresetIntent::shouldReplaceExistingTitle(),
+                                                                                  NewPresetIntent::shouldReplaceExistingDescription()));
+    const QCommandLineOption colors(QStringLiteral("color-string"),
+                                    described(NewPresetIntent::colorStringTitle(), NewPresetIntent::colorStringDescription()),
+                                    QStringLiteral("colors"));
+    const QCommandLineOption name(QStringLiteral("preset-name"), described(NewPresetIntent::presetNameTitle()), QStringLiteral("name"));
     parser.addOptions({light, dark, replace, colors, name});
 
     if (const auto finished = parseOrFinish(parser, arguments, QStringLiteral("create-preset")))

@@ -94,7 +94,7 @@ void handleOpenURL(const QUrl& url, ViewModel& viewModel, PanelViewModel& panel)
 {
     if (url.scheme() != QLatin1String(kScheme))
         return;
-    if (!url.isValid() || url.toEncoded().size() > kMaxOpenURLLength) {
+    if (!url.isValid() || openURLLength(url) > kMaxOpenURLLength) {
         qCWarning(lcOpenURL, "Ignored a link that is malformed or longer than %lld characters", static_cast<long long>(kMaxOpenURLLength));
         return;
     }

@@ -289,12 +289,17 @@ TEST(CreatePresetAction, ConcurrentReplacesLeaveOnePresetThatTheStoredNamesName)
     }
 }
 
-TEST(CreatePresetAction, HelpNamesEveryParameterByItsTitleAndBadOptionsFail)
+TEST(CreatePresetAction, HelpNamesEveryParameterByItsTitleAndDescriptionAndBadOptionsFail)
 {
     const VivraRun help = createPreset({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* title : {"Apply to Light Mode", "Apply to Dark Mode", "Replace Existing Preset", "Color String", "Preset Name"})
-        EXPECT_TRUE(help.out.contains(title)) << title;
+    // The help wraps long lines.
+    const QString shown = help.out.simplified();
+    for (const char* text : {"Apply to Light Mode", "Apply to Dark Mode",
+                             "Replace Existing Preset: Whether to replace the existing preset with the same name.",
+                             "Color String: The color string in hex format. You can specify multiple colors by separating them with commas.",
+                             "Preset Name"})
+        EXPECT_TRUE(shown.contains(text)) << text << "\n" << help.out.toStdString();
 
     const VivraRun bad = createPreset({"--no-such-option"});
     EXPECT_NE(bad.exitCode, 0);

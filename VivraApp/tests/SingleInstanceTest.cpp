@@ -32,27 +32,6 @@ bool instanceRuns()
     return QDBusConnection::sessionBus().interface()->isServiceRegistered(QString::fromLatin1(SingleInstance::kServiceName));
 }
 
-// A `vivra` started by the test and ended by it.
-class RunningVivra {
-public:
-    explicit RunningVivra(const QStringList& arguments = {})
-        : m_process(startVivra(arguments))
-    {
-    }
-    ~RunningVivra()
-    {
-        m_process->terminate();
-        if (!m_process->waitForFinished(5000)) {
-            m_process->kill();
-            m_process->waitForFinished();
-        }
-    }
-    QProcess& process() { return *m_process; }
-
-private:
-    std::unique_ptr<QProcess> m_process;
-};
-
 const QRegularExpression kGeneratedId("^glowmesh-generated-[0-9a-f]{8}$");
 
 std::optional<VivraPresetUserDefined> homePresetOfEitherAppearance()

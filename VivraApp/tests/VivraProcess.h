@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 // One run of the `vivra` executable with the test's sandbox and bus, offscreen.
 struct VivraRun {
     int exitCode = -1;
@@ -40,3 +42,24 @@ inline VivraRun runVivra(const QStringList& arguments, int timeoutMs = 30000)
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
 }
+
+// A `vivra` started by the test and ended by it.
+class RunningVivra {
+public:
+    explicit RunningVivra(const QStringList& arguments = {})
+        : m_process(startVivra(arguments))
+    {
+    }
+    ~RunningVivra()
+    {
+        m_process->terminate();
+        if (!m_process->waitForFinished(5000)) {
+            m_process->kill();
+            m_process->waitForFinished();
+        }
+    }
+    QProcess& process() { return *m_process; }
+
+private:
+    std::unique_ptr<QProcess> m_process;
+};

@@ -24,16 +24,17 @@ public:
         return *queue;
     }
 
-    void post(std::function<void()> fn)
+    // False when the block was dropped: the application it was meant for has gone.
+    bool post(std::function<void()> fn)
     {
-        bool wake = false;
-        {
-            std::lock_guard guard(m_blocksLock);
-            wake = m_blocks.empty();
-            m_blocks.push_back(std::move(fn));
-        }
+        std::lock_guard guard(m_blocksLock);
+        if (m_applicationGone)
+            return false; // fn, and what it holds, goes when the caller's copy does
+        const bool wake = m_blocks.empty();
+        m_blocks.push_back(std::move(fn));
         if (wake)
             wakeMainThread();
+        return true;
     }
 
     void drain()
@@ -47,20 +48,60 @@ public:
             block();
     }
 
-private:
-    void wakeMainThread()
+    // On the main thread, as an application is made and as it is destroyed.
+    void applicationStarted(QCoreApplication* application)
     {
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app)
-            return; // drained once an application exists and someone posts again
-        // Captures nothing: the main thread reaches the queue through instance(), whose one-time
-        // initialisation the thread sanitizer sees, not through state handed over by Qt.
-        QMetaObject::invokeMethod(app, [] { instance().drain(); }, Qt::QueuedConnection);
+        std::lock_guard guard(m_blocksLock);
+        m_application = application;
+        m_applicationGone = false;
+        if (!m_blocks.empty())
+            wakeMainThread();
     }
 
-    std::mutex m_blocksLock; // guards m_blocks
+    void applicationEnding()
+    {
+        std::deque<std::function<void()>> dropped; // let go of after the lock
+        std::lock_guard guard(m_blocksLock);
+        m_application = nullptr;
+        m_applicationGone = true;
+        dropped.swap(m_blocks);
+    }
+
+private:
+    // With m_blocksLock held: the application cannot start being destroyed while we post to it,
+    // since its destruction first clears m_application under the same lock.
+    void wakeMainThread()
+    {
+        if (!m_application)
+            return; // woken when the application is made
+        // Captures nothing: the main thread reaches the queue through instance(), whose one-time
+        // initialisation the thread sanitizer sees, not through state handed over by Qt.
+        QMetaObject::invokeMethod(m_application, [] { instance().drain(); }, Qt::QueuedConnection);
+    }
+
+    std::mutex m_blocksLock; // guards m_blocks, m_application and m_applicationGone
     std::deque<std::function<void()>> m_blocks;
+    // The application the blocks run in, as the main thread last made it known: read by posting
+    // workers, which must never ask QCoreApplication::instance() while the main thread destroys it.
+    QCoreApplication* m_application = nullptr;
+    // Between an application's destruction and the next one: a block posted then belongs to an
+    // application that is no more, and is dropped rather than run by a later one.
+    bool m_applicationGone = false;
 };
+
+void applicationEnding()
+{
+    MainQueue::instance().applicationEnding();
+}
+
+// Runs in every application's constructor, on the main thread.
+void applicationStarted()
+{
+    MainQueue::instance().applicationStarted(QCoreApplication::instance());
+    // Post routines run first thing in the application's destructor, and once each.
+    qAddPostRoutine(applicationEnding);
+}
+Q_COREAPP_STARTUP_FUNCTION(applicationStarted)
 
 // The thread that loads this library, before main() or on the main thread: the main thread while no
 // application exists. Taking the first thread that asks instead would let a worker that asks after
@@ -88,11 +129,13 @@ void mainSync(const std::function<void()>& fn)
         return;
     }
     std::promise<void> done;
-    MainQueue::instance().post([&] {
+    const bool posted = MainQueue::instance().post([&] {
         fn();
         done.set_value();
     });
-    done.get_future().wait();
+    // A dropped block never runs: nothing to wait for.
+    if (posted)
+        done.get_future().wait();
 }
 
 } // namespace platform

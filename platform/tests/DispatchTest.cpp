@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -163,4 +164,14 @@ TEST(MainQueue, DISABLED_ARaceInABlockOnTheMainThreadIsReported)
     invoking.store(true, std::memory_order_relaxed);
     QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { viaInvokedCall += 1; }, Qt::DirectConnection);
     writer.join();
+}
+
+TEST(MainQueue, ABlockPostedAfterTheApplicationHasGoneIsDropped)
+{
+    QProcess helper;
+    helper.start(QStringLiteral(APPLICATION_LIFETIMES_HELPER), {});
+    ASSERT_TRUE(helper.waitForFinished(60000)) << "a late block blocked the next application's queue";
+    EXPECT_EQ(helper.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(helper.readAllStandardOutput()), QStringLiteral("first block ran\nsecond block ran\n"))
+        << helper.readAllStandardError().toStdString();
 }

@@ -2,6 +2,7 @@
 
 #include "shared/ARVUserDefaults.h"
 #include "shared/ColorText.h"
+#include "shared/PresetText.h"
 
 #include "platform/ProcessCached.h"
 
@@ -151,26 +152,6 @@ std::optional<QByteArray> readPresetFile(const QString& canonicalFolder, const Q
         return tooLarge();
     data.truncate(filled);
     return data;
-}
-
-// Why text cannot be stored as a string of a preset file and read back exactly, or nothing when
-// it can: XML has no spelling for NUL and most control characters (a carriage return is read back
-// as a line feed), and UTF-8 none for a lone surrogate.
-std::optional<QString> unstorableText(const QString& text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            ++i;
-            continue;
-        }
-        if (c.isSurrogate())
-            return QStringLiteral("a lone surrogate (U+%1) at position %2").arg(uint(c.unicode()), 4, 16, QChar(u'0')).arg(i);
-        const char16_t u = c.unicode();
-        if ((u < 0x20 && u != u'\t' && u != u'\n') || u == 0xfffe || u == 0xffff)
-            return QStringLiteral("the character U+%1 at position %2").arg(uint(u), 4, 16, QChar(u'0')).arg(i);
-    }
-    return std::nullopt;
 }
 
 // Whether name is one of replaceFile's temporary files: "." + a preset file's name + "." + the six
@@ -323,7 +304,7 @@ void VivraPresetUserDefined::saveUserPreset() const
         throw PresetFileError(QStringLiteral("the preset id \"%1\" cannot name a file").arg(m_id).toStdString());
     const QString fileName = fileNameOf(m_id);
     for (const auto& [what, text] : {std::pair{"id", &m_id}, std::pair{"title", &m_title}}) {
-        if (const auto why = unstorableText(*text))
+        if (const auto why = unstorablePresetText(*text))
             throw PresetFileError(QStringLiteral("could not write the preset file %1: the %2 holds %3, which a preset file cannot keep")
                                       .arg(fileName, QLatin1String(what), *why)
                                       .toStdString());

@@ -30,7 +30,11 @@ class ColorPaletteView;
 class ShareViewController : public QDialog {
     Q_OBJECT
 public:
-    using UrlOpener = std::function<bool(const QUrl&)>;
+    // Called once opening has ended: empty when the link was opened, else why not.
+    using OpenCompletion = std::function<void(const QString& failure)>;
+    // Opens the link and calls the completion when that has ended (at once, or later on the main
+    // thread).
+    using UrlOpener = std::function<void(const QUrl& link, OpenCompletion completion)>;
 
     struct ConfigurationItem {
         QString title;
@@ -46,8 +50,6 @@ public:
     QPushButton* cancelButton() const { return m_cancelButton; }
     QPushButton* numberOfColorsRow() const { return m_numberOfColorsRow; }
     ColorPaletteView* paletteView() const { return m_paletteView; }
-    // The preview's error, empty while the colours load or when they loaded.
-    QString previewMessage() const;
 
     // The rows under the name, in order: "Max. Number of Colors" (tapping toggles 4 and 8) and an
     // empty one.
@@ -66,8 +68,9 @@ public:
 signals:
     // The preview completion has run (colours shown, or cleared on failure).
     void previewLoaded();
-    // The request ended: completed with the link (opened tells whether opening it succeeded)...
-    void requestCompleted(const QUrl& link, bool opened);
+    // The request ended: completed with the link, and opening it ended (openFailure empty when it
+    // was opened, else why not)...
+    void requestCompleted(const QUrl& link, const QString& openFailure);
     // ...or cancelled, with the error's text (empty when the person cancelled).
     void requestCancelled(const QString& errorText);
 
@@ -75,6 +78,7 @@ protected:
     void reject() override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -82,6 +86,8 @@ private:
     void previewCompletion(const LoadedColors& loaded);
     void postCompletion(const LoadedColors& loaded);
     void cancelRequest(const QString& errorText);
+    // Why the application would refuse the link made of name, or nothing when it takes it.
+    std::optional<QString> refusalOf(const QString& name, const QUrl& link) const;
     // The first numberOfColors() of `colors`, darkest first: what is shown and what is posted.
     std::vector<platform::PlatformColor> shownColors(std::vector<platform::PlatformColor> colors) const;
     void showPalette();
@@ -105,7 +111,6 @@ private:
     QPushButton* m_postButton;
     QPushButton* m_numberOfColorsRow;
     QLabel* m_numberOfColorsValue;
-    QLabel* m_previewMessage;
 };
 
 } // namespace Huecatch

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/OpenURLLimit.h"
+
 #include <QUrl>
 
 class PanelViewModel;
@@ -10,10 +12,6 @@ class ViewModel;
 //     a page other than the root, return to the root), like a tap;
 //   create-preset/?name=…&colors=hex,hex,…  saves a new preset and makes it the home-screen preset
 //     of viewModel's appearance.
-// Anything else is ignored. Main thread only.
+// Anything else is ignored, and so is a link longer than kMaxOpenURLLength. Main thread only.
 void handleOpenURL(const QUrl& url, ViewModel& viewModel, PanelViewModel& panel);
 void handleOpenURL(const QUrl& url, ViewModel& viewModel);
-
-// Links longer than this are refused whole: no palette needs more, and the query is kept in memory
-// several times over while it is read.
-inline constexpr qsizetype kMaxOpenURLLength = 4096;

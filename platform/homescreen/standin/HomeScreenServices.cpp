@@ -11,6 +11,7 @@
 
 #include "platform/BusCaller.h"
 #include "platform/HomeScreenService.h"
+#include "platform/LogText.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -89,7 +90,7 @@ bool HomeScreenServices::refusesCaller() const
 void HomeScreenServices::openTargetUrl(const QString& url)
 {
     m_openedUrls << url;
-    std::fprintf(stderr, "homescreen: opening %s\n", qPrintable(Relauncher::escapedForLog(url)));
+    std::fprintf(stderr, "homescreen: opening %s\n", qPrintable(platform::escapedForLog(url)));
     if (m_parts.openUrlsOnDesktop)
         QDesktopServices::openUrl(QUrl(url));
 }
@@ -105,11 +106,11 @@ void HomeScreenServices::relaunch(const QString& reason, uint options, const QSt
     QString target = targetUrl;
     if (const QString refusal = Relauncher::refusalOf(target); !refusal.isEmpty()) {
         std::fprintf(stderr, "homescreen: the target URL \"%s\" %s; it is not opened\n",
-                     qPrintable(Relauncher::escapedForLog(target)), qPrintable(refusal));
+                     qPrintable(platform::escapedForLog(target)), qPrintable(refusal));
         fail(QStringLiteral("InvalidTarget"), QStringLiteral("The target URL %1; the home screen restarts without it.").arg(refusal));
         target.clear();
     }
-    std::fprintf(stderr, "homescreen: relaunching (%s)\n", qPrintable(Relauncher::escapedForLog(reason)));
+    std::fprintf(stderr, "homescreen: relaunching (%s)\n", qPrintable(platform::escapedForLog(reason)));
     // Answer first, then restart from the event loop: the caller's reply must leave before the
     // process image is replaced.
     QTimer::singleShot(0, this, [this, target] {

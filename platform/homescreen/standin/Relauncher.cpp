@@ -17,7 +17,6 @@ constexpr const char* kTargetDescriptorVariable = "HOMESCREEN_RELAUNCH_TARGET_FD
 // The name the kernel shows for the anonymous file; checked on taking, so that a descriptor number
 // inherited from elsewhere is never read as a target.
 constexpr const char* kTargetFileName = "homescreen-relaunch-target";
-constexpr qsizetype kLogLength = 300;
 
 int handedOverDescriptor()
 {
@@ -133,32 +132,4 @@ QString Relauncher::refusalOf(const QString& targetUrl)
     if (!url.isValid() || url.scheme().isEmpty())
         return QStringLiteral("is not an absolute URL");
     return {};
-}
-
-QString Relauncher::escapedForLog(const QString& text)
-{
-    qsizetype shown = qMin(text.size(), kLogLength);
-    if (shown < text.size() && shown > 0 && text[shown - 1].isHighSurrogate() && text[shown].isLowSurrogate())
-        --shown; // a pair is not cut in two
-    QString out;
-    out.reserve(shown + 32);
-    for (qsizetype i = 0; i < shown; ++i) {
-        const QChar c = text[i];
-        const bool paired = (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            || (c.isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate());
-        // Format characters too: a right-to-left override turns the rest of a log line around.
-        const bool hidden = c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
-        if (c == u'\\' || c == u'"') {
-            out += u'\\';
-            out += c;
-        } else if (hidden || (c.isSurrogate() && !paired)) {
-            out += c.unicode() < 0x100 ? QStringLiteral("\\x%1").arg(uint(c.unicode()), 2, 16, QChar(u'0'))
-                                       : QStringLiteral("\\u%1").arg(uint(c.unicode()), 4, 16, QChar(u'0'));
-        } else {
-            out += c;
-        }
-    }
-    if (shown < text.size())
-        out += QStringLiteral("... (%1 characters in all)").arg(text.size());
-    return out;
 }

@@ -33,9 +33,6 @@ public:
     // is taken. Refused are targets over kMaxTargetLength, with control characters (NUL among
     // them), or that are not an absolute URL.
     static QString refusalOf(const QString& targetUrl);
-    // The text as it may go into a log line: control characters, backslashes and quotes escaped,
-    // and cut after a few hundred characters with the full length said.
-    static QString escapedForLog(const QString& text);
 
 private:
     std::vector<std::string> m_arguments;

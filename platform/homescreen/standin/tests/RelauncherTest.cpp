@@ -1,5 +1,7 @@
 #include "../Relauncher.h"
 
+#include "platform/LogText.h"
+
 #include <gtest/gtest.h>
 
 TEST(Relauncher, RefusesTargetsItCannotTakeSafely)
@@ -19,7 +21,7 @@ TEST(Relauncher, RefusesTargetsItCannotTakeSafely)
         {QStringLiteral("glowmesh://x\u0085y"), false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(Relauncher::escapedForLog(c.target).toStdString());
+        SCOPED_TRACE(platform::escapedForLog(c.target).toStdString());
         EXPECT_EQ(Relauncher::refusalOf(c.target).isEmpty(), c.taken);
     }
 }
@@ -40,20 +42,4 @@ TEST(Relauncher, HandsOverATargetOfAnyAllowedLengthOnce)
     ASSERT_TRUE(Relauncher::handOver(target));
     Relauncher::withdraw();
     EXPECT_EQ(Relauncher::takeTargetUrl(), QString());
-}
-
-TEST(Relauncher, LogsTextWithItsControlCharactersEscaped)
-{
-    struct Case { QString text; QString logged; };
-    const Case cases[] = {
-        {QStringLiteral("glowmesh://a"), QStringLiteral("glowmesh://a")},
-        {QStringLiteral("a\u001b[2Jb\r\n"), QStringLiteral("a\\x1b[2Jb\\x0d\\x0a")},
-        {QStringLiteral("q\"\\") + QChar(u'\0'), QStringLiteral("q\\\"\\\\\\x00")},
-        {QStringLiteral("x\u202eevil\u0085"), QStringLiteral("x\\u202eevil\\x85")},
-        {QStringLiteral("smile \U0001F600") + QChar(char16_t(0xd800)), QStringLiteral("smile \U0001F600\\ud800")},
-        {QString(1000, u'z'), QString(300, u'z') + QStringLiteral("... (1000 characters in all)")},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(Relauncher::escapedForLog(c.text), c.logged);
-    }
 }

@@ -1,0 +1,54 @@
+#include "Huecatch/DesktopOpener.h"
+
+#include <QProcess>
+
+#include <memory>
+
+namespace Huecatch {
+
+DesktopOpener::DesktopOpener(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void DesktopOpener::open(const QUrl& link, std::function<void(const QString& failure)> done)
+{
+    auto* process = new QProcess(this);
+    process->setProgram(QString::fromLatin1(kOpenerProgram));
+    process->setArguments({link.toString(QUrl::FullyEncoded)});
+    process->setStandardInputFile(QProcess::nullDevice());
+    // Its own output is the person's to see; its errors are kept for the reason.
+    process->setProcessChannelMode(QProcess::ForwardedOutputChannel);
+
+    // finished and errorOccurred may both come for one run; the first one answers.
+    auto answer = std::make_shared<std::function<void(const QString&)>>(std::move(done));
+    const auto finish = [process, answer](const QString& failure) {
+        if (!*answer)
+            return;
+        const auto reply = std::exchange(*answer, nullptr);
+        process->deleteLater();
+        reply(failure);
+    };
+    connect(process, &QProcess::errorOccurred, this, [process, finish](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            finish(tr("%1 could not be started: %2").arg(process->program(), process->errorString()));
+    });
+    connect(process, &QProcess::finished, this, [process, finish](int exitCode, QProcess::ExitStatus status) {
+        if (status == QProcess::CrashExit) {
+            finish(tr("%1 ended abnormally.").arg(process->program()));
+            return;
+        }
+        if (exitCode == 0) {
+            finish(QString());
+            return;
+        }
+        // Its last line says why, e.g. that no application handles the link.
+        const QStringList lines = QString::fromLocal8Bit(process->readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QString said = lines.isEmpty() ? QString() : lines.last().trimmed();
+        finish(said.isEmpty() ? tr("%1 ended with status %2.").arg(process->program()).arg(exitCode)
+                              : tr("%1 ended with status %2: %3").arg(process->program()).arg(exitCode).arg(said));
+    });
+    process->start();
+}
+
+} // namespace Huecatch

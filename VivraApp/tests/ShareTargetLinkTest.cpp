@@ -1,0 +1,90 @@
+// The share target and the settings application agree on what a create-preset link may hold: the
+// sheet sends what the application keeps and refuses, with its reason, what it would throw away.
+#include "VivraProcess.h"
+
+#include "VivraApp/SingleInstance.h"
+
+#include "platform/testing/TestSupport.h"
+
+#include "shared/VivraPresetUserDefined.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using platform::testing::sandboxPath;
+using platform::testing::waitUntil;
+
+namespace {
+
+int presetsTitled(const QString& title)
+{
+    loadUserPresets();
+    int count = 0;
+    for (const VivraPresetUserDefined& preset : VivraPresetUserDefined::allCases())
+        count += preset.title() == title ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+TEST(ShareTargetLinks, TheSheetSendsWhatTheApplicationKeepsAndRefusesTheRest)
+{
+    RunningVivra app;
+    ASSERT_TRUE(waitUntil([] {
+        return QDBusConnection::sessionBus().interface()->isServiceRegistered(QString::fromLatin1(SingleInstance::kServiceName));
+    }, std::chrono::seconds(30))) << app.process().readAllStandardError().toStdString();
+
+    // The desktop's opener, as a handler registered for the scheme would run it: the link goes to
+    // the running application, and the opener returns once it has taken it.
+    const QString bin = sandboxPath() + "/bin";
+    ASSERT_TRUE(QDir().mkpath(bin));
+    QFile opener(bin + "/xdg-open");
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+    opener.write(QStringLiteral("#!/bin/sh\nexec '%1' \"$@\"\n").arg(VIVRA_EXECUTABLE).toUtf8());
+    opener.close();
+    opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("PATH", bin + ":" + environment.value("PATH"));
+    environment.remove("HUECATCH_TEST_OPENED_LINKS");
+
+    // "é" takes six characters in the link: with 674 of them the link is as long as the
+    // application takes.
+    const struct {
+        QString name;
+        bool kept;
+        const char* refusal;
+    } cases[] = {
+        {QString(674, u'é'), true, ""},
+        {QString(675, u'é'), false, "4102 characters long; Vivra opens links of at most 4096"},
+        {"tab\tX", true, ""},
+        {"cr\rX", false, "it holds the character U+000d at position 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.left(8).toStdString());
+        environment.insert("HUECATCH_TEST_POST_NAME", c.name);
+        QProcess huecatch;
+        huecatch.setProcessEnvironment(environment);
+        huecatch.start(QStringLiteral(HUECATCH_EXECUTABLE), {"https://colorhunt.co/palette/ffeedd1a2b3c"});
+        ASSERT_TRUE(huecatch.waitForFinished(60000));
+        const QString errors = QString::fromUtf8(huecatch.readAllStandardError());
+        EXPECT_EQ(huecatch.exitCode(), c.kept ? 0 : 1) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QString::fromUtf8(c.refusal))) << errors.toStdString();
+        // The opener returned after the application had handled the link.
+        EXPECT_EQ(presetsTitled(c.name), c.kept ? 1 : 0);
+
+        // What the sheet refused, the application throws away too.
+        if (!c.kept) {
+            const QString link = "glowmesh://create-preset/?name=" + QString::fromLatin1(QUrl::toPercentEncoding(c.name))
+                + "&colors=1a2b3c,ffeedd";
+            const VivraRun direct = runVivra({link});
+            EXPECT_EQ(direct.exitCode, 0) << direct.err.toStdString();
+            EXPECT_EQ(presetsTitled(c.name), 0);
+        }
+    }
+    EXPECT_EQ(app.process().state(), QProcess::Running);
+}
