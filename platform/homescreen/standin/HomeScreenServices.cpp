@@ -9,13 +9,13 @@
 #include "StaticWallpaperStore.h"
 #include "WallpaperLayer.h"
 
+#include "platform/DesktopOpener.h"
 #include "platform/HomeScreenService.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDesktopServices>
 #include <QTimer>
 #include <QUrl>
 
@@ -79,8 +79,10 @@ void HomeScreenServices::openTargetUrl(const QString& url)
 {
     m_openedUrls << url;
     std::fprintf(stderr, "homescreen: opening %s\n", qPrintable(Relauncher::escapedForLog(url)));
-    if (m_parts.openUrlsOnDesktop)
-        QDesktopServices::openUrl(QUrl(url));
+    if (!m_parts.openUrlsOnDesktop)
+        return;
+    if (const QString error = platform::DesktopOpener::open(QUrl(url)); !error.isEmpty())
+        std::fprintf(stderr, "homescreen: could not open %s: %s\n", qPrintable(Relauncher::escapedForLog(url)), qPrintable(error));
 }
 
 void HomeScreenServices::relaunch(const QString& reason, uint options, const QString& targetUrl)
@@ -182,6 +184,7 @@ QVariantMap HomeScreenServices::state() const
     map.insert(QStringLiteral("homeScreenWallpaperViews"), wallpaperChildren(m_parts.window.homeScreen()->wallpaperLayer()));
     map.insert(QStringLiteral("clearVideoCount"), m_parts.wallpapers.clearVideoCount());
     map.insert(QStringLiteral("pid"), qint64(QApplication::applicationPid()));
+    map.insert(QStringLiteral("windowTitle"), m_parts.window.windowTitle());
     return map;
 }
 
