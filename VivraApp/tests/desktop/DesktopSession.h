@@ -62,11 +62,15 @@ inline std::optional<QString> homePresetTitle()
     return std::nullopt;
 }
 
-// This test's environment with the private display.
+// This test's environment with the private display, and no desktop environment of the machine's:
+// the opener takes its generic route, the one a session without a desktop environment takes.
 inline QProcessEnvironment environmentWithDisplay(const QString& display)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), display);
+    for (const char* name : {"WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                             "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID", "LXQT_SESSION_CONFIG", "BROWSER"})
+        environment.remove(QString::fromLatin1(name));
     return environment;
 }
 
