@@ -72,3 +72,25 @@ function(vivra_benchmark name)
   vivra_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
 endfunction()
+
+# vivra_install_desktop_entry(<template> <program> <file name>)
+# Installs a desktop entry whose Exec names the installed program. The prefix is known only when
+# installing (`cmake --install --prefix P` overrides the configured one), so the template
+# (@VIVRA_DESKTOP_EXEC@ for the program's path) is filled in then.
+function(vivra_install_desktop_entry template program file_name)
+  include(GNUInstallDirs)
+  set(bindir "${CMAKE_INSTALL_BINDIR}")
+  if(NOT IS_ABSOLUTE "${bindir}")
+    set(bindir "\${CMAKE_INSTALL_PREFIX}/${bindir}")
+  endif()
+  set(datadir "${CMAKE_INSTALL_DATADIR}")
+  if(NOT IS_ABSOLUTE "${datadir}")
+    set(datadir "\${CMAKE_INSTALL_PREFIX}/${datadir}")
+  endif()
+  set(staged "${CMAKE_CURRENT_BINARY_DIR}/install-staging/${file_name}")
+  install(CODE "
+    set(VIVRA_DESKTOP_EXEC \"${bindir}/${program}\")
+    configure_file(\"${CMAKE_CURRENT_SOURCE_DIR}/${template}\" \"${staged}\" @ONLY)
+    file(INSTALL DESTINATION \"${datadir}/applications\" TYPE FILE FILES \"${staged}\")
+  ")
+endfunction()

@@ -1,5 +1,5 @@
 // huecatch IMAGE-OR-LINK: makes a wallpaper preset from the colours of an image or a palette link.
-#include "Huecatch/DesktopOpener.h"
+#include "platform/DesktopOpener.h"
 #include "Huecatch/SaveError.h"
 #include "Huecatch/ShareAttachment.h"
 #include "Huecatch/ShareViewController.h"
@@ -76,7 +76,7 @@ int main(int argc, char** argv)
     }
 
     const bool scripted = qEnvironmentVariableIsSet(kPostNameVariable);
-    DesktopOpener opener;
+    platform::DesktopOpener opener;
     const QString record = qEnvironmentVariable(kOpenedLinksVariable);
     ShareViewController sheet({ShareAttachment::fromArgument(arguments.first())},
                               [&](const QUrl& link, const ShareViewController::OpenCompletion& done) {

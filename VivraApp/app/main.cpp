@@ -1,6 +1,7 @@
 // `vivra`: the settings application, its links and its two command-line actions.
 #include "CreatePresetCommand.h"
 #include "DominantColorsCommand.h"
+#include "LaunchArguments.h"
 
 #include "VivraApp/OpenURL.h"
 #include "VivraApp/SingleInstance.h"
@@ -17,27 +18,53 @@
 #include <QPalette>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
 constexpr const char* kBundleIdentifier = "xy.halcyra.vivra";
 
+// Help printed, or a usage error said: the status to end with. Nothing when the arguments start
+// the window or go to the running one.
+std::optional<int> finishedByArguments(const LaunchArguments& launch)
+{
+    switch (launch.action()) {
+    case LaunchArguments::Action::help:
+        std::fprintf(stdout, "%s", qUtf8Printable(LaunchArguments::helpText()));
+        return 0;
+    case LaunchArguments::Action::usageError:
+        std::fprintf(stderr, "vivra: %s\n%s", qUtf8Printable(launch.errorText()), qUtf8Printable(LaunchArguments::helpText()));
+        return 2;
+    case LaunchArguments::Action::open:
+        break;
+    }
+    return std::nullopt;
+}
+
 int runApplication(int argc, char** argv)
 {
+    // Decided before the application exists, so that help and errors need no display; with a
+    // dash option among them Qt's own options (-platform NAME) are taken out first.
+    QStringList raw;
+    for (int i = 1; i < argc; ++i)
+        raw << QString::fromLocal8Bit(argv[i]);
+    const bool qtOptionsPossible = std::any_of(raw.cbegin(), raw.cend(), [](const QString& argument) {
+        return argument.startsWith(u'-') && LaunchArguments::parse({argument}).action() != LaunchArguments::Action::help;
+    });
+    if (!qtOptionsPossible) {
+        if (const auto status = finishedByArguments(LaunchArguments::parse(raw)))
+            return *status;
+    }
+
     QApplication app(argc, argv);
-    const QStringList arguments = app.arguments().mid(1);
-    if (arguments.size() > 1) {
-        std::fprintf(stderr, "Usage: vivra [glowmesh://…] | vivra create-preset … | vivra dominant-colors FILE\n");
-        return 2;
-    }
-    const QUrl url = arguments.isEmpty() ? QUrl() : QUrl(arguments.first());
-    if (!arguments.isEmpty() && !url.isValid()) {
-        std::fprintf(stderr, "Not a valid link: %s\n", qUtf8Printable(arguments.first()));
-        return 2;
-    }
+    const LaunchArguments launch = LaunchArguments::parse(app.arguments().mid(1));
+    if (const auto status = finishedByArguments(launch))
+        return *status;
+    const QUrl url = launch.url();
 
     SingleInstance instance;
     if (instance.claim() == SingleInstance::Role::secondary) {

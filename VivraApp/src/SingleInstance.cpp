@@ -1,6 +1,7 @@
 #include "VivraApp/SingleInstance.h"
 
 #include "platform/BusCaller.h"
+#include "VivraApp/PanelViewModel.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -107,4 +108,15 @@ void SingleInstance::Activate()
 {
     if (callerIsTrusted())
         emit activateRequested();
+}
+
+QString SingleInstance::Page() const
+{
+    const PanelType type = PanelViewModel::shared().panelType();
+    switch (type.kind()) {
+    case PanelType::Kind::root: return QStringLiteral("root");
+    case PanelType::Kind::more: return QStringLiteral("more");
+    case PanelType::Kind::preset: break;
+    }
+    return type.target() == PanelTarget::lockScreen ? QStringLiteral("preset/lock-screen") : QStringLiteral("preset");
 }

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QRegularExpression>
 
@@ -22,6 +23,10 @@
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using platform::PlatformColor;
 
@@ -230,7 +235,7 @@ TEST(CreatePresetAction, ASaveErrorIsReportedAndNothingIsApplied)
 
     const VivraRun run = createPreset({"--color-string", "0066ff,00ccff", "--apply-to-light-mode"});
     EXPECT_NE(run.exitCode, 0);
-    EXPECT_FALSE(run.err.trimmed().isEmpty());
+    EXPECT_TRUE(run.err.contains(fallback)) << "the error names the folder tried: " << run.err.toStdString();
     EXPECT_TRUE(run.out.isEmpty());
     EXPECT_EQ(storeFile(), before);
 }
@@ -287,6 +292,63 @@ TEST(CreatePresetAction, ConcurrentReplacesLeaveOnePresetThatTheStoredNamesName)
         EXPECT_EQ(PreferenceKeys::preset.light.value().toStdString(), presets[0].id().toStdString());
         EXPECT_EQ(PreferenceKeys::preset.dark.value().toStdString(), presets[0].id().toStdString());
     }
+}
+
+// The machine-wide presets folder exists but belongs to someone else, as when a run as root made
+// it: presets go to the user's own folder, and when that cannot be written either, the error says
+// which folder was tried. The action runs as another user when the tests run as root, for whom
+// permissions would not hold.
+TEST(CreatePresetAction, AnUnwritableSharedFolderLeavesPresetsToTheUsersOwn)
+{
+    const QString sandbox = platform::testing::sandboxPath();
+    const QString shared = sandbox + "/var/jb/Library/Aurivane/Presets";
+    const QString own = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Aurivane/Presets";
+    ASSERT_TRUE(QDir().mkpath(shared));
+    const bool root = ::geteuid() == 0;
+    constexpr uid_t kOtherUser = 65534;
+    if (root) {
+        // The other user gets the sandbox's own folders; the shared one stays root's.
+        ASSERT_EQ(::chmod(QFile::encodeName(sandbox).constData(), 0755), 0);
+        for (const char* sub : {"home", "config", "data", "cache", "runtime"})
+            ASSERT_EQ(::chown(QFile::encodeName(sandbox + "/" + sub).constData(), kOtherUser, kOtherUser), 0) << sub;
+    } else {
+        ASSERT_TRUE(QFile::setPermissions(shared, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+    const auto createAsUser = [&](const QString& name) {
+        QProcess process;
+        process.setProgram(QStringLiteral(VIVRA_EXECUTABLE));
+        process.setArguments({"create-preset", "--color-string", "0066ff,00ccff", "--preset-name", name, "--apply-to-light-mode"});
+        if (root) {
+            process.setChildProcessModifier([] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0)
+                    ::_exit(126);
+            });
+        }
+        process.start();
+        VivraRun run;
+        EXPECT_TRUE(process.waitForFinished(30000));
+        run.exitCode = process.exitCode();
+        run.out = QString::fromUtf8(process.readAllStandardOutput());
+        run.err = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    };
+
+    const VivraRun saved = createAsUser("Sea");
+    EXPECT_EQ(saved.exitCode, 0) << saved.err.toStdString();
+    EXPECT_EQ(QDir(shared).entryList({"*.plist"}, QDir::Files), QStringList());
+    EXPECT_EQ(QDir(own).entryList({"*.plist"}, QDir::Files).size(), 1);
+
+    // Now the user's own folder is someone else's too.
+    ASSERT_TRUE(QDir(own).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(own));
+    if (root)
+        ASSERT_EQ(::chown(QFile::encodeName(own).constData(), 0, 0), 0);
+    else
+        ASSERT_TRUE(QFile::setPermissions(own, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const VivraRun failed = createAsUser("Lake");
+    EXPECT_NE(failed.exitCode, 0);
+    EXPECT_TRUE(failed.err.contains("in the folder " + own + ":")) << failed.err.toStdString();
+    EXPECT_EQ(QDir(shared).entryList({"*.plist"}, QDir::Files), QStringList());
 }
 
 TEST(CreatePresetAction, HelpNamesEveryParameterByItsTitleAndDescriptionAndBadOptionsFail)

@@ -69,6 +69,39 @@ TEST(SingleInstance, ASecondVivraForwardsItsLinkToTheFirstAndExits)
     EXPECT_EQ(activations, 1) << "a second plain start brings the first to the front";
 }
 
+TEST(SingleInstance, ArgumentsAreParsedBeforeAnythingReachesTheRunningInstance)
+{
+    SingleInstance first;
+    ASSERT_EQ(first.claim(), SingleInstance::Role::primary);
+    int heard = 0;
+    QObject::connect(&first, &SingleInstance::urlReceived, [&] { ++heard; });
+    QObject::connect(&first, &SingleInstance::activateRequested, [&] { ++heard; });
+
+    struct Case { QStringList arguments; int exitCode; const char* stdoutHas; const char* stderrHas; };
+    const Case cases[] = {
+        {{"--help"}, 0, "Usage: vivra [glowmesh://", ""},
+        {{"-h"}, 0, "Usage: vivra [glowmesh://", ""},
+        {{"bogus-command"}, 2, "", "Unknown command: bogus-command"},
+        {{"--bogus"}, 2, "", "Unknown option: --bogus"},
+        {{"https://example.org/"}, 2, "", "Not a glowmesh: link"},
+        {{"glowmesh://navigate/more", "extra"}, 2, "", "Unexpected argument: extra"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        std::unique_ptr<QProcess> run(startVivra(c.arguments));
+        ASSERT_TRUE(waitUntil([&] { return run->state() == QProcess::NotRunning; }, std::chrono::seconds(30)));
+        const QString out = QString::fromUtf8(run->readAllStandardOutput());
+        const QString err = QString::fromUtf8(run->readAllStandardError());
+        EXPECT_EQ(run->exitCode(), c.exitCode) << err.toStdString();
+        EXPECT_TRUE(out.contains(QString::fromUtf8(c.stdoutHas))) << out.toStdString();
+        EXPECT_TRUE(err.contains(QString::fromUtf8(c.stderrHas))) << err.toStdString();
+        if (c.exitCode != 0) {
+            EXPECT_TRUE(err.contains("Usage: vivra")) << "an error comes with the usage";
+        }
+    }
+    EXPECT_EQ(heard, 0) << "nothing but a link or a plain start goes to the running instance";
+}
+
 TEST(SingleInstance, ForwardingWithNobodyRunningFails)
 {
     EXPECT_FALSE(instanceRuns());

@@ -7,10 +7,13 @@
 #include "platform/ProcessCached.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,8 +28,10 @@ QString computeDefinitionPath()
     if (!mapped.empty()) {
         const QString primary = QString::fromStdString(mapped);
         QDir().mkpath(primary); // failure shows in the check below
-        // A file (or a link to one) in place of the folder counts as absent.
-        if (QFileInfo(primary).isDir())
+        // A file (or a link to one) in place of the folder counts as absent, and so does a folder
+        // this user cannot add files to: on a desktop with several users the machine-wide folder
+        // may belong to another (the first to run as root creates it).
+        if (QFileInfo(primary).isDir() && ::faccessat(AT_FDCWD, QFile::encodeName(primary).constData(), W_OK | X_OK, AT_EACCESS) == 0)
             return primary;
     }
     const QString fallback = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)

@@ -55,6 +55,15 @@ QString presetsFolder()
     return presetsDirectoryURL().toLocalFile();
 }
 
+// A save error names the file and the folder it was to go into: which of the two presets folders
+// was tried is not obvious to the user.
+PresetFileError writeError(const QString& fileName, const QString& why)
+{
+    return PresetFileError(QStringLiteral("could not write the preset file %1 in the folder %2: %3")
+                               .arg(fileName, QDir::toNativeSeparators(QDir::cleanPath(presetsFolder())), why)
+                               .toStdString());
+}
+
 QString fileNameOf(const QString& id)
 {
     return id + QStringLiteral(".plist");
@@ -196,9 +205,7 @@ void replaceFile(const QString& fileName, const QByteArray& data)
 {
     const QString folder = presetsFolder();
     removeStaleTemporaries(folder);
-    const auto fail = [&](const QString& why) {
-        return PresetFileError(QStringLiteral("could not write the preset file %1: %2").arg(fileName, why).toStdString());
-    };
+    const auto fail = [&](const QString& why) { return writeError(fileName, why); };
     // Hidden, so that a load never takes a half-written file.
     QByteArray temporary = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".") + fileName + QStringLiteral(".XXXXXX")));
     FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
@@ -231,7 +238,9 @@ void removeFile(const QString& fileName)
 {
     const QByteArray path = QFile::encodeName(QDir(presetsFolder()).filePath(fileName));
     if (::unlink(path.constData()) != 0 && errno != ENOENT)
-        throw PresetFileError(QStringLiteral("could not remove the preset file %1: %2").arg(fileName, errnoText(errno)).toStdString());
+        throw PresetFileError(QStringLiteral("could not remove the preset file %1 from the folder %2: %3")
+                                  .arg(fileName, QDir::toNativeSeparators(QDir::cleanPath(presetsFolder())), errnoText(errno))
+                                  .toStdString());
 }
 
 } // namespace
@@ -305,15 +314,13 @@ void VivraPresetUserDefined::saveUserPreset() const
     const QString fileName = fileNameOf(m_id);
     for (const auto& [what, text] : {std::pair{"id", &m_id}, std::pair{"title", &m_title}}) {
         if (const auto why = unstorablePresetText(*text))
-            throw PresetFileError(QStringLiteral("could not write the preset file %1: the %2 holds %3, which a preset file cannot keep")
-                                      .arg(fileName, QLatin1String(what), *why)
-                                      .toStdString());
+            throw writeError(fileName, QStringLiteral("the %1 holds %2, which a preset file cannot keep").arg(QLatin1String(what), *why));
     }
     const QByteArray data = encode();
     // Whatever the checks above miss, a file that would not read back as this preset is not written.
     const auto readBack = decode(data);
     if (!readBack || readBack->m_id != m_id || readBack->m_title != m_title)
-        throw PresetFileError(QStringLiteral("could not write the preset file %1: it would not read back unchanged").arg(fileName).toStdString());
+        throw writeError(fileName, QStringLiteral("it would not read back unchanged"));
     replaceFile(fileName, data);
 }
 

@@ -16,6 +16,7 @@
 #include <QDBusVirtualObject>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -280,6 +281,13 @@ TEST(HomeScreenHost, RelaunchRestartsReadsTheNewValuesAndOpensTheTargetUrl)
         << host.standardError().toStdString();
     const QVariantMap state = host.state();
     EXPECT_EQ(state.value(QStringLiteral("pid")).toLongLong(), host.processId()); // restarted in place
+    // Under its own name and path, as the process table lists it.
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(host.processId()));
+    ASSERT_TRUE(comm.open(QIODevice::ReadOnly));
+    EXPECT_EQ(comm.readAll().trimmed(), "homescreen");
+    EXPECT_EQ(QFileInfo(QStringLiteral("/proc/%1/exe").arg(host.processId())).symLinkTarget(),
+              QFileInfo(QStringLiteral(HOMESCREEN_EXECUTABLE)).canonicalFilePath());
+    EXPECT_EQ(state.value(QStringLiteral("windowTitle")).toString(), QStringLiteral("Home Screen"));
     EXPECT_EQ(wallpaperViews(host, "lock"), 0);
     EXPECT_TRUE(waitUntil([&] { return host.standardError().contains(QStringLiteral("homescreen: opening glowmesh://navigate/more")); }));
 }
@@ -339,6 +347,7 @@ TEST(HomeScreenHost, ARestartStopsTheCarPlayScreenWhichComesBackWithTheNewSwitch
     EXPECT_TRUE(QString::fromStdString(*path).endsWith(QString::fromLatin1(ARVUtils::kCarPlayWallpaperPathSuffix)))
         << *path;
     EXPECT_EQ(wallpaperViews(host, "home"), 0);
+    EXPECT_EQ(host.state().value(QStringLiteral("windowTitle")).toString(), QStringLiteral("CarPlay Screen"));
 
     PreferenceKeys::isCarPlayEnabled.setValue(true);
     int terminations = 0;

@@ -37,6 +37,9 @@ public slots:
     // Called over the bus.
     Q_SCRIPTABLE void OpenURL(const QString& url);
     Q_SCRIPTABLE void Activate();
+    // The page of the panel in front, in the words of the navigate links: "root", "preset",
+    // "preset/lock-screen" or "more" (scripts and tests ask).
+    Q_SCRIPTABLE QString Page() const;
 
 signals:
     void urlReceived(const QUrl& url);

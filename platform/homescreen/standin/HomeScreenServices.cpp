@@ -10,6 +10,7 @@
 #include "WallpaperLayer.h"
 
 #include "platform/BusCaller.h"
+#include "platform/DesktopOpener.h"
 #include "platform/HomeScreenService.h"
 #include "platform/LogText.h"
 
@@ -17,7 +18,6 @@
 #include <QBuffer>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDesktopServices>
 #include <QTimer>
 #include <QUrl>
 
@@ -91,8 +91,10 @@ void HomeScreenServices::openTargetUrl(const QString& url)
 {
     m_openedUrls << url;
     std::fprintf(stderr, "homescreen: opening %s\n", qPrintable(platform::escapedForLog(url)));
-    if (m_parts.openUrlsOnDesktop)
-        QDesktopServices::openUrl(QUrl(url));
+    if (!m_parts.openUrlsOnDesktop)
+        return;
+    if (const QString error = platform::DesktopOpener::startDetached(QUrl(url)); !error.isEmpty())
+        std::fprintf(stderr, "homescreen: could not open %s: %s\n", qPrintable(platform::escapedForLog(url)), qPrintable(error));
 }
 
 void HomeScreenServices::relaunch(const QString& reason, uint options, const QString& targetUrl)
@@ -208,6 +210,7 @@ QVariantMap HomeScreenServices::state() const
     map.insert(QStringLiteral("homeScreenWallpaperViews"), wallpaperChildren(m_parts.window.homeScreen()->wallpaperLayer()));
     map.insert(QStringLiteral("clearVideoCount"), m_parts.wallpapers.clearVideoCount());
     map.insert(QStringLiteral("pid"), qint64(QApplication::applicationPid()));
+    map.insert(QStringLiteral("windowTitle"), m_parts.window.windowTitle());
     return map;
 }
 

@@ -26,7 +26,7 @@ HomeScreenWindow::HomeScreenWindow(ScreenMode mode, SimulatedDevice& device, Sta
     , m_screenOff(new QWidget(this))
     , m_help(new HelpOverlay(this))
 {
-    setWindowTitle(tr("Home Screen"));
+    setWindowTitle(mode == ScreenMode::carPlay ? tr("CarPlay Screen") : tr("Home Screen"));
     setFixedSize(screenSizeOf(mode));
     setFocusPolicy(Qt::StrongFocus);
     m_screenOff->setAutoFillBackground(true);

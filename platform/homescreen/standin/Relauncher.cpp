@@ -5,7 +5,10 @@
 #include <QtGlobal>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -37,6 +40,43 @@ int handedOverDescriptor()
 Relauncher::Relauncher(int argc, char** argv)
     : m_arguments(argv, argv + argc)
 {
+    if (argc < 1 || !argv[0] || !*argv[0])
+        return;
+    const std::string name = argv[0];
+    std::error_code error;
+    if (name.find('/') != std::string::npos) {
+        m_startedAs = std::filesystem::absolute(name, error).lexically_normal().string();
+        return;
+    }
+    // Started through PATH: the first match is what the shell ran.
+    const char* path = std::getenv("PATH");
+    if (!path)
+        return;
+    const std::string_view folders = path;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = folders.find(':', start);
+        const std::string folder(folders.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        const std::filesystem::path candidate = std::filesystem::path(folder.empty() ? "." : folder) / name;
+        if (::access(candidate.c_str(), X_OK) == 0) {
+            m_startedAs = std::filesystem::absolute(candidate, error).lexically_normal().string();
+            return;
+        }
+        if (end == std::string_view::npos)
+            return;
+        start = end + 1;
+    }
+}
+
+std::string Relauncher::programPath() const
+{
+    constexpr const char* kRunningImage = "/proc/self/exe";
+    struct stat started{};
+    struct stat running{};
+    if (!m_startedAs.empty() && ::stat(m_startedAs.c_str(), &started) == 0 && ::stat(kRunningImage, &running) == 0
+        && started.st_dev == running.st_dev && started.st_ino == running.st_ino)
+        return m_startedAs;
+    // Replaced or gone since the start: the running image, even if the process is then named "exe".
+    return kRunningImage;
 }
 
 QString Relauncher::relaunch(const QString& targetUrl) const
@@ -47,8 +87,8 @@ QString Relauncher::relaunch(const QString& targetUrl) const
     for (const std::string& argument : m_arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    // The running image, not argv[0]: a relative or PATH-found argv[0] may name another file by now.
-    execv("/proc/self/exe", argv.data());
+    const std::string program = programPath();
+    execv(program.c_str(), argv.data());
     const int error = errno;
     withdraw();
     return QString::fromLocal8Bit(std::strerror(error));

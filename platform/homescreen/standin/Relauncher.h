@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-// Restarts the stand-in in place: the same executable with the same arguments, the same process
-// id. The target URL travels in an anonymous file that the new process inherits (the environment
+// Restarts the stand-in in place: the same executable under the same program path, with the same
+// arguments, the same process id. The target URL travels in an anonymous file that the new process inherits (the environment
 // only names its descriptor), so its length meets no limit of the environment, and it is taken
 // once by the new process.
 class Relauncher {
@@ -34,6 +34,13 @@ public:
     // them), or that are not an absolute URL.
     static QString refusalOf(const QString& targetUrl);
 
+    // The file the next exec starts: the path this process was started under while it still names
+    // the running image (so the process keeps its name and path, and the CarPlay screen its link),
+    // else the running image itself.
+    std::string programPath() const;
+
 private:
     std::vector<std::string> m_arguments;
+    // argv[0] made absolute (or found on PATH) at start, before anything changes the folder.
+    std::string m_startedAs;
 };

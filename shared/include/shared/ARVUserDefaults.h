@@ -27,8 +27,9 @@ public:
 
     // The presets folder, created on the first call and then returned unchanged (until tests
     // reset the process caches): the primary path mapped into the jailbreak root, or, when that is
-    // not a folder and cannot be created as one (something else already holds the name), the XDG
-    // data folder followed by "Aurivane/Presets". Callable from any thread.
+    // not a folder this user can write and cannot be created as one (something else already holds
+    // the name, or another user owns it), the XDG data folder followed by "Aurivane/Presets".
+    // Callable from any thread.
     static QString definitionPath();
 
     // The jailbreak root that holds this library's file, or nothing outside such a root.

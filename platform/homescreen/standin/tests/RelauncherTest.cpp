@@ -1,6 +1,11 @@
 #include "../Relauncher.h"
 
 #include "platform/LogText.h"
+#include "platform/testing/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -42,4 +47,30 @@ TEST(Relauncher, HandsOverATargetOfAnyAllowedLengthOnce)
     ASSERT_TRUE(Relauncher::handOver(target));
     Relauncher::withdraw();
     EXPECT_EQ(Relauncher::takeTargetUrl(), QString());
+}
+
+TEST(Relauncher, RestartsUnderThePathItWasStartedUnderWhileThatIsStillItsImage)
+{
+    const QString sandbox = platform::testing::sandboxPath();
+    const QString self = QCoreApplication::applicationFilePath();
+    ASSERT_TRUE(QFile::link(self, sandbox + "/CarPlayWallpaper"));
+    ASSERT_TRUE(QFile::copy(self, sandbox + "/copy"));
+    const QString folder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(sandbox));
+    struct Case { std::string argv0; std::string expected; };
+    const Case cases[] = {
+        {self.toStdString(), self.toStdString()},
+        // A link keeps its own name: the CarPlay screen runs under the wallpaper's program path.
+        {"./CarPlayWallpaper", (sandbox + "/CarPlayWallpaper").toStdString()},
+        // Another file by now, or none: the running image.
+        {(sandbox + "/copy").toStdString(), "/proc/self/exe"},
+        {(sandbox + "/gone").toStdString(), "/proc/self/exe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argv0);
+        std::string argv0 = c.argv0;
+        char* argv[] = {argv0.data(), nullptr};
+        EXPECT_EQ(Relauncher(1, argv).programPath(), c.expected);
+    }
+    QDir::setCurrent(folder);
 }

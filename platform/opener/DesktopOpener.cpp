@@ -1,10 +1,11 @@
-#include "Huecatch/DesktopOpener.h"
+#include "platform/DesktopOpener.h"
 
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <memory>
 
-namespace Huecatch {
+namespace platform {
 
 DesktopOpener::DesktopOpener(QObject* parent)
     : QObject(parent)
@@ -51,4 +52,15 @@ void DesktopOpener::open(const QUrl& link, std::function<void(const QString& fai
     process->start();
 }
 
-} // namespace Huecatch
+QString DesktopOpener::startDetached(const QUrl& url)
+{
+    const QString opener = QStandardPaths::findExecutable(QString::fromLatin1(kOpenerProgram));
+    if (opener.isEmpty())
+        return QStringLiteral("%1 is not installed (Debian package xdg-utils)").arg(QString::fromLatin1(kOpenerProgram));
+    // Detached: the opener waits for a handler it starts, which outlives a restart of this process.
+    if (!QProcess::startDetached(opener, {url.toString(QUrl::FullyEncoded)}))
+        return QStringLiteral("%1 could not be started").arg(opener);
+    return {};
+}
+
+} // namespace platform

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+namespace platform {
+
+// Hands links to the desktop's opener (xdg-open), which starts the user's handler of their scheme.
+// Qt's desktop services reach the same opener only on a desktop platform plug-in (offscreen they
+// open nothing), and say only that the opener started, not whether a handler took the link.
+// Main thread only.
+class DesktopOpener : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr const char* kOpenerProgram = "xdg-open";
+
+    explicit DesktopOpener(QObject* parent = nullptr);
+
+    // Runs the opener on link and calls done once it has ended: with an empty text when it opened
+    // the link, else with the reason.
+    void open(const QUrl& link, std::function<void(const QString& failure)> done);
+
+    // Starts the opener for url and does not wait for it, so that it may outlive this process.
+    // Returns why it could not be started, empty when it was.
+    static QString startDetached(const QUrl& url);
+};
+
+} // namespace platform
