@@ -88,6 +88,9 @@ TEST_F(MorePanel, LabelsAndSliderPositionsOfEveryPicker)
         {"Opacity", [](ViewModel& m) { m.setOpacity(0.5); }, "50%", 256},
         {"Speed", [](ViewModel& m) { m.setSpeed(1); }, "1.0", 102},
         {"Speed", [](ViewModel& m) { m.setSpeed(0); }, "0.0", 0},
+        // Exact ties round to the even digit, as printf does.
+        {"Speed", [](ViewModel& m) { m.setSpeed(1.25); }, "1.2", 128},
+        {"Speed", [](ViewModel& m) { m.setSpeed(3.75); }, "3.8", 384},
         {"BIAS", [](ViewModel& m) { m.setBias(0.005); }, "24%", 128},
         {"Noise", [](ViewModel& m) { m.setNoise(32); }, "50%", 256},
         {"Transition Speed", [](ViewModel& m) { m.setDuration(10); }, "1.0", 10},
@@ -96,6 +99,8 @@ TEST_F(MorePanel, LabelsAndSliderPositionsOfEveryPicker)
         {"Frame Limit", [](ViewModel& m) { m.setFrameLimit(120); }, "120", 7},
         {"Render Scale", [](ViewModel& m) { m.setRenderScale(1); }, "100%", 243},
         {"Render Scale", [](ViewModel& m) { m.setRenderScale(0.1); }, "10%", 0},
+        {"Render Scale", [](ViewModel& m) { m.setRenderScale(1.525); }, "152%", 384},
+        {"Render Scale", [](ViewModel& m) { m.setRenderScale(0.125); }, "12%", 7},
     };
     for (const Case& c : cases) {
         c.store(vm);

@@ -11,6 +11,7 @@
 #include "VivraApp/AboutToDo.h"
 #include "VivraApp/PanelViewModel.h"
 
+#include "platform/DecimalText.h"
 #include "platform/Device.h"
 
 #include <QHBoxLayout>
@@ -35,24 +36,25 @@ struct RenderValue {
     QString (*label)(double); // nullptr: the percentage
 };
 
+// The labels read as printf writes "%.1f", "%.0f%%" and "%.0f".
 QString oneDecimal(double value)
 {
-    return QString::asprintf("%.1f", value);
+    return platform::decimalText(value, 1);
 }
 
 QString tenthsOneDecimal(double value)
 {
-    return QString::asprintf("%.1f", value / 10);
+    return platform::decimalText(value / 10, 1);
 }
 
 QString asPercentage(double value)
 {
-    return QString::asprintf("%.0f%%", value * 100);
+    return platform::decimalText(value * 100, 0) + u'%';
 }
 
 QString wholeNumber(double value)
 {
-    return QString::asprintf("%.0f", value);
+    return platform::decimalText(value, 0);
 }
 
 // Frame Limit is an Int setting; it is edited through a Double and stored truncated.
