@@ -11,7 +11,9 @@
 
 #include "shared/PreferenceKeys.h"
 
+#include <QAccessible>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 using ColorScheme = ViewModel::ColorScheme;
 
@@ -194,9 +197,21 @@ TEST_F(MorePanel, RestartIsSuggestedOnlyAwayFromTheModeTheApplicationOpenedWith)
 
 TEST_F(MorePanel, EditingWhileTheWallpaperIsOffOffersToSwitchItOn)
 {
+    // Every way the value changes arms what a drag arms.
+    struct Way {
+        const char* name;
+        std::function<void(QSlider*)> edit;
+    };
+    const Way ways[] = {
+        {"Right key", [](QSlider* s) { QTest::keyClick(s, Qt::Key_Right); }},
+        {"Page Up key", [](QSlider* s) { QTest::keyClick(s, Qt::Key_PageUp); }},
+        {"End key", [](QSlider* s) { QTest::keyClick(s, Qt::Key_End); }},
+        {"accessible value", [](QSlider* s) { QAccessible::queryAccessibleInterface(s)->valueInterface()->setCurrentValue(s->value() - 5); }},
+    };
     for (bool enabled : {true, false}) {
         ViewModel vm(ColorScheme::dark);
         vm.setIsEnabled(enabled);
+        vm.setNoise(32);
         AboutToDo aboutTo;
         MorePanelView page(&vm, &m_panelVM, &aboutTo);
         page.resize(328, 403);
@@ -209,7 +224,52 @@ TEST_F(MorePanel, EditingWhileTheWallpaperIsOffOffersToSwitchItOn)
         aboutTo.setIsReadyToDo(false);
         QTest::mouseRelease(noise, Qt::LeftButton, {}, handle);
         EXPECT_EQ(aboutTo.isReadyToDo(), !enabled) << "released, enabled " << enabled;
+
+        noise->setFocus();
+        for (const Way& way : ways) {
+            aboutTo.setIsReadyToDo(false);
+            const double before = vm.noise();
+            way.edit(noise);
+            EXPECT_NE(vm.noise(), before) << way.name;
+            EXPECT_EQ(aboutTo.isReadyToDo(), !enabled) << way.name << ", enabled " << enabled;
+        }
     }
+}
+
+TEST_F(MorePanel, TheWheelScrollsThePageAndNeverMovesASlider)
+{
+    ViewModel vm(ColorScheme::dark);
+    vm.setIsEnabled(false);
+    auto page = makePage(vm);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    QScrollBar* bar = page->scrollArea()->verticalScrollBar();
+    const auto stored = [&vm] {
+        return std::vector<double>{vm.displayModeValue(), vm.opacity(), vm.speed(),    vm.bias(),
+                                   vm.noise(),            vm.duration(), double(vm.frameLimit()), vm.renderScale()};
+    };
+    const std::vector<double> before = stored();
+
+    QList<ValuePicker*> pickers{page->displayModePicker()};
+    pickers += page->renderPickers();
+    for (ValuePicker* picker : std::as_const(pickers)) {
+        QSlider* slider = picker->slider();
+        page->scrollArea()->ensureWidgetVisible(slider);
+        QCoreApplication::processEvents();
+        const int step = slider->value();
+        const int scrolled = bar->value();
+        // Down while the page can go down, else up; over the slider's handle.
+        const int delta = scrolled < bar->maximum() ? -120 : 120;
+        const QPoint at = slider->mapTo(page.get(), handleCenter(slider));
+        ASSERT_EQ(page->childAt(at), slider) << picker->title().toStdString();
+        QWheelEvent wheel(at, page->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        // Through the window, which hands it to the widget under the pointer.
+        QCoreApplication::sendEvent(page->windowHandle(), &wheel);
+
+        EXPECT_EQ(slider->value(), step) << picker->title().toStdString();
+        EXPECT_NE(bar->value(), scrolled) << picker->title().toStdString();
+    }
+    EXPECT_EQ(stored(), before);
+    EXPECT_FALSE(m_aboutTo.isReadyToDo());
 }
 
 TEST_F(MorePanel, CheckBoxRowsToggleTheirSettings)
