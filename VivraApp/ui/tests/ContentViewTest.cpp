@@ -26,6 +26,9 @@
 #include "ColorsOfLightness.h"
 #include "platform/testing/NotifyProbe.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
+
 namespace {
 
 using ColorList = ViewModel::ColorList;
@@ -245,6 +248,23 @@ TEST_F(Window, RespringShowsOnlyOnTheSettingsPageWhenARestartWouldApplyAChange)
     ASSERT_TRUE(respring->isVisible());
     QTest::mouseClick(respring, Qt::LeftButton);
     EXPECT_TRUE(platform::testing::waitUntil([&] { return terminations == 1; }));
+}
+
+TEST_F(Window, EachVisitToTheSettingsPageStartsAtTheTop)
+{
+    open();
+    QScrollBar* bar = panel()->morePage()->scrollArea()->verticalScrollBar();
+    for (int visit = 1; visit <= 2; ++visit) {
+        panelVM->panelTypeSubject().send(PanelType::more());
+        route();
+        ASSERT_EQ(panel()->navigationStack()->topPage(), panel()->morePage());
+        EXPECT_EQ(bar->value(), 0) << "visit " << visit;
+        ASSERT_GT(bar->maximum(), 0);
+        bar->setValue(bar->maximum());
+        panelVM->panelTypeSubject().send(PanelType::root());
+        route();
+        ASSERT_EQ(panel()->navigationStack()->topPage(), panel()->rootPage());
+    }
 }
 
 TEST_F(Window, NavigateLinksOpenTheirPage)

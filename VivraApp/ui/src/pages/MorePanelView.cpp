@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -200,6 +201,15 @@ void MorePanelView::build()
         setTabOrder(previous, picker->slider());
         previous = picker->slider();
     }
+}
+
+void MorePanelView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Each visit starts at the top, as a page made anew would; a window coming back from the
+    // background is no new visit.
+    if (!event->spontaneous())
+        m_scroll->verticalScrollBar()->setValue(0);
 }
 
 QString MorePanelView::renderTitle() const
