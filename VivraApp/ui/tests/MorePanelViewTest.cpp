@@ -9,6 +9,8 @@
 #include "VivraApp/PanelViewModel.h"
 #include "VivraApp/ViewModel.h"
 
+#include "platform/Device.h"
+
 #include "shared/PreferenceKeys.h"
 
 #include <QAccessible>
@@ -278,6 +280,11 @@ TEST_F(MorePanel, CheckBoxRowsToggleTheirSettings)
     auto page = makePage(vm);
     EXPECT_EQ(page->carPlayCheckbox()->title(), QStringLiteral("Enabled in CarPlay"));
     EXPECT_EQ(page->lowPowerCheckbox()->title(), QStringLiteral("Stay Active in Low Power Mode"));
+
+    // Each row is as tall as its box; with the dividers' insets the rows lie 43 points apart.
+    const int padding = int(MorePanelView::dividerPadding(platform::Device::current().majorSystemVersion()));
+    EXPECT_EQ(page->carPlayCheckbox()->height(), Checkbox::kBoxSize);
+    EXPECT_EQ(page->lowPowerCheckbox()->y() - page->carPlayCheckbox()->y(), padding + Checkbox::kBoxSize + padding + 1);
 
     QTest::mouseClick(page->lowPowerCheckbox(), Qt::LeftButton);
     EXPECT_TRUE(vm.isLowPowerModeAllowed());
