@@ -138,8 +138,8 @@ void ValuePicker::refresh()
 bool ValuePicker::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_slider && event->type() == QEvent::Wheel) {
-        // Handed straight to the scroll area: Qt passes an ignored wheel event up only when the
-        // window system sent it, and a forwarded one would stop at the slider's parent.
+        // Handed to the page's scroll area itself: Qt passes an ignored wheel event on to the
+        // parents only as the window system sent it, not one that was forwarded or synthesised.
         for (QWidget* above = parentWidget(); above; above = above->parentWidget()) {
             if (auto* area = qobject_cast<QAbstractScrollArea*>(above)) {
                 QCoreApplication::sendEvent(area->viewport(), event);
