@@ -1,8 +1,7 @@
 #include "shared/ColorText.h"
 
+#include <platform/DecimalText.h>
 #include <platform/TextScan.h>
-
-#include <charconv>
 
 namespace {
 
@@ -62,24 +61,15 @@ std::optional<platform::PlatformColor> colorFromString(const QString& text)
 
 QString rgbaString(const platform::PlatformColor& color)
 {
-    // printf's "%.3f": the exact binary value rounded to nearest, ties to even, sign kept on
-    // -0.0. to_chars does the same without looking at the process locale.
-    char text[4 * 340 + 16];
-    char* out = text;
-    char* const end = text + sizeof text;
-    const auto put = [&](const char* literal) {
-        while (*literal)
-            *out++ = *literal++;
-    };
-    put("rgba(");
+    QString text = QStringLiteral("rgba(");
     const double components[] = {color.red, color.green, color.blue, color.alpha};
     for (int i = 0; i < 4; ++i) {
         if (i > 0)
-            put(", ");
-        out = std::to_chars(out, end, components[i], std::chars_format::fixed, 3).ptr;
+            text += QLatin1String(", ");
+        text += platform::decimalText(components[i], 3);
     }
-    put(")");
-    return QString::fromLatin1(text, out - text);
+    text += u')';
+    return text;
 }
 
 QStringList rgbaStrings(const std::vector<platform::PlatformColor>& colors)

@@ -35,6 +35,8 @@
 #include "platform/testing/NotifyProbe.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <array>
 
@@ -149,6 +151,42 @@ TEST_F(Window, StartingSwitchedOffOffersToSwitchOnAtOnce)
     EXPECT_TRUE(hint->negate());
     EXPECT_FALSE(hint->isArrowShown());
     EXPECT_EQ(panel()->panelStackOpacity(), 1.0);
+}
+
+TEST_F(Window, TheHintKeepsItsTextWhenTheArrowAppears)
+{
+    // Pixels that are drawn at all, in rows [top, bottom) of the image.
+    const auto drawnIn = [](const QImage& image, int top, int bottom) {
+        int drawn = 0;
+        for (int y = std::max(0, top); y < std::min(bottom, image.height()); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                drawn += qAlpha(image.pixel(x, y)) > 0;
+        return drawn;
+    };
+    for (auto scheme : {ViewModel::ColorScheme::light, ViewModel::ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == ViewModel::ColorScheme::light ? "light" : "dark");
+        ARVUserDefaults::standardUserDefaults().setObject(false, QStringLiteral("isEnabled"));
+        open(scheme);
+        AboutToDoView* hint = panel()->aboutToDoView();
+        ASSERT_NE(hint, nullptr);
+        ASSERT_FALSE(hint->isArrowShown());
+        const QImage textOnly = hint->grab().toImage();
+        // The text lies above the bottom inset; without the arrow nothing else is drawn.
+        const int textBottom = textOnly.height() - AboutToDoView::kBottomSafeArea;
+        ASSERT_GT(drawnIn(textOnly, 0, textBottom), 0);
+
+        QTest::mouseClick(panel()->switcherView()->powerButton(), Qt::LeftButton);
+        ASSERT_EQ(panel()->aboutToDoView(), hint);
+        ASSERT_TRUE(hint->isArrowShown());
+        const QImage withArrow = hint->grab().toImage();
+        // The hint grows by the arrow's row, and the text is drawn where it was, whole.
+        EXPECT_GT(withArrow.height(), textOnly.height());
+        EXPECT_EQ(withArrow.copy(0, 0, withArrow.width(), textBottom), textOnly.copy(0, 0, textOnly.width(), textBottom));
+        EXPECT_GT(drawnIn(withArrow, textBottom, withArrow.height()), 0); // the arrow
+        window.reset();
+        aboutTo->setIsAboutToDo(false);
+        aboutTo->setIsReadyToDo(false);
+    }
 }
 
 TEST_F(Window, LeavingWithAPendingSwitchStoresItAndRestartsTheHomeScreen)
@@ -361,6 +399,23 @@ TEST_F(Window, RespringShowsOnlyOnTheSettingsPageWhenARestartWouldApplyAChange)
     ASSERT_TRUE(respring->isVisible());
     QTest::mouseClick(respring, Qt::LeftButton);
     EXPECT_TRUE(platform::testing::waitUntil([&] { return terminations == 1; }));
+}
+
+TEST_F(Window, EachVisitToTheSettingsPageStartsAtTheTop)
+{
+    open();
+    QScrollBar* bar = panel()->morePage()->scrollArea()->verticalScrollBar();
+    for (int visit = 1; visit <= 2; ++visit) {
+        panelVM->panelTypeSubject().send(PanelType::more());
+        route();
+        ASSERT_EQ(panel()->navigationStack()->topPage(), panel()->morePage());
+        EXPECT_EQ(bar->value(), 0) << "visit " << visit;
+        ASSERT_GT(bar->maximum(), 0);
+        bar->setValue(bar->maximum());
+        panelVM->panelTypeSubject().send(PanelType::root());
+        route();
+        ASSERT_EQ(panel()->navigationStack()->topPage(), panel()->rootPage());
+    }
 }
 
 TEST_F(Window, NavigateLinksOpenTheirPage)

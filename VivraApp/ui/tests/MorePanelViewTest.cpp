@@ -9,9 +9,13 @@
 #include "VivraApp/PanelViewModel.h"
 #include "VivraApp/ViewModel.h"
 
+#include "platform/Device.h"
+
 #include "shared/PreferenceKeys.h"
 
+#include <QAccessible>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -20,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 using ColorScheme = ViewModel::ColorScheme;
 
@@ -88,6 +93,9 @@ TEST_F(MorePanel, LabelsAndSliderPositionsOfEveryPicker)
         {"Opacity", [](ViewModel& m) { m.setOpacity(0.5); }, "50%", 256},
         {"Speed", [](ViewModel& m) { m.setSpeed(1); }, "1.0", 102},
         {"Speed", [](ViewModel& m) { m.setSpeed(0); }, "0.0", 0},
+        // Exact ties round to the even digit, as printf does.
+        {"Speed", [](ViewModel& m) { m.setSpeed(1.25); }, "1.2", 128},
+        {"Speed", [](ViewModel& m) { m.setSpeed(3.75); }, "3.8", 384},
         {"BIAS", [](ViewModel& m) { m.setBias(0.005); }, "24%", 128},
         {"Noise", [](ViewModel& m) { m.setNoise(32); }, "50%", 256},
         {"Transition Speed", [](ViewModel& m) { m.setDuration(10); }, "1.0", 10},
@@ -96,6 +104,8 @@ TEST_F(MorePanel, LabelsAndSliderPositionsOfEveryPicker)
         {"Frame Limit", [](ViewModel& m) { m.setFrameLimit(120); }, "120", 7},
         {"Render Scale", [](ViewModel& m) { m.setRenderScale(1); }, "100%", 243},
         {"Render Scale", [](ViewModel& m) { m.setRenderScale(0.1); }, "10%", 0},
+        {"Render Scale", [](ViewModel& m) { m.setRenderScale(1.525); }, "152%", 384},
+        {"Render Scale", [](ViewModel& m) { m.setRenderScale(0.125); }, "12%", 7},
     };
     for (const Case& c : cases) {
         c.store(vm);
@@ -189,9 +199,21 @@ TEST_F(MorePanel, RestartIsSuggestedOnlyAwayFromTheModeTheApplicationOpenedWith)
 
 TEST_F(MorePanel, EditingWhileTheWallpaperIsOffOffersToSwitchItOn)
 {
+    // Every way the value changes arms what a drag arms.
+    struct Way {
+        const char* name;
+        std::function<void(QSlider*)> edit;
+    };
+    const Way ways[] = {
+        {"Right key", [](QSlider* s) { QTest::keyClick(s, Qt::Key_Right); }},
+        {"Page Up key", [](QSlider* s) { QTest::keyClick(s, Qt::Key_PageUp); }},
+        {"End key", [](QSlider* s) { QTest::keyClick(s, Qt::Key_End); }},
+        {"accessible value", [](QSlider* s) { QAccessible::queryAccessibleInterface(s)->valueInterface()->setCurrentValue(s->value() - 5); }},
+    };
     for (bool enabled : {true, false}) {
         ViewModel vm(ColorScheme::dark);
         vm.setIsEnabled(enabled);
+        vm.setNoise(32);
         AboutToDo aboutTo;
         MorePanelView page(&vm, &m_panelVM, &aboutTo);
         page.resize(328, 403);
@@ -204,7 +226,52 @@ TEST_F(MorePanel, EditingWhileTheWallpaperIsOffOffersToSwitchItOn)
         aboutTo.setIsReadyToDo(false);
         QTest::mouseRelease(noise, Qt::LeftButton, {}, handle);
         EXPECT_EQ(aboutTo.isReadyToDo(), !enabled) << "released, enabled " << enabled;
+
+        noise->setFocus();
+        for (const Way& way : ways) {
+            aboutTo.setIsReadyToDo(false);
+            const double before = vm.noise();
+            way.edit(noise);
+            EXPECT_NE(vm.noise(), before) << way.name;
+            EXPECT_EQ(aboutTo.isReadyToDo(), !enabled) << way.name << ", enabled " << enabled;
+        }
     }
+}
+
+TEST_F(MorePanel, TheWheelScrollsThePageAndNeverMovesASlider)
+{
+    ViewModel vm(ColorScheme::dark);
+    vm.setIsEnabled(false);
+    auto page = makePage(vm);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    QScrollBar* bar = page->scrollArea()->verticalScrollBar();
+    const auto stored = [&vm] {
+        return std::vector<double>{vm.displayModeValue(), vm.opacity(), vm.speed(),    vm.bias(),
+                                   vm.noise(),            vm.duration(), double(vm.frameLimit()), vm.renderScale()};
+    };
+    const std::vector<double> before = stored();
+
+    QList<ValuePicker*> pickers{page->displayModePicker()};
+    pickers += page->renderPickers();
+    for (ValuePicker* picker : std::as_const(pickers)) {
+        QSlider* slider = picker->slider();
+        page->scrollArea()->ensureWidgetVisible(slider);
+        QCoreApplication::processEvents();
+        const int step = slider->value();
+        const int scrolled = bar->value();
+        // Down while the page can go down, else up; over the slider's handle.
+        const int delta = scrolled < bar->maximum() ? -120 : 120;
+        const QPoint at = slider->mapTo(page.get(), handleCenter(slider));
+        ASSERT_EQ(page->childAt(at), slider) << picker->title().toStdString();
+        QWheelEvent wheel(at, page->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        // Through the window, which hands it to the widget under the pointer.
+        QCoreApplication::sendEvent(page->windowHandle(), &wheel);
+
+        EXPECT_EQ(slider->value(), step) << picker->title().toStdString();
+        EXPECT_NE(bar->value(), scrolled) << picker->title().toStdString();
+    }
+    EXPECT_EQ(stored(), before);
+    EXPECT_FALSE(m_aboutTo.isReadyToDo());
 }
 
 TEST_F(MorePanel, CheckBoxRowsToggleTheirSettings)
@@ -213,6 +280,11 @@ TEST_F(MorePanel, CheckBoxRowsToggleTheirSettings)
     auto page = makePage(vm);
     EXPECT_EQ(page->carPlayCheckbox()->title(), QStringLiteral("Enabled in CarPlay"));
     EXPECT_EQ(page->lowPowerCheckbox()->title(), QStringLiteral("Stay Active in Low Power Mode"));
+
+    // Each row is as tall as its box; with the dividers' insets the rows lie 43 points apart.
+    const int padding = int(MorePanelView::dividerPadding(platform::Device::current().majorSystemVersion()));
+    EXPECT_EQ(page->carPlayCheckbox()->height(), Checkbox::kBoxSize);
+    EXPECT_EQ(page->lowPowerCheckbox()->y() - page->carPlayCheckbox()->y(), padding + Checkbox::kBoxSize + padding + 1);
 
     QTest::mouseClick(page->lowPowerCheckbox(), Qt::LeftButton);
     EXPECT_TRUE(vm.isLowPowerModeAllowed());

@@ -29,6 +29,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+#include <utility>
+
 using ColorScheme = ViewModel::ColorScheme;
 using platform::testing::waitUntil;
 
@@ -78,6 +82,33 @@ protected:
         for (PresetRow* row : rows)
             result << row->title();
         return result;
+    }
+
+    // Where the named row's middle lies in the list's view, and where the view's middle is.
+    std::pair<int, int> centres(const QString& name) const
+    {
+        PresetRow* row = page->row(name);
+        QWidget* view = page->scrollArea()->viewport();
+        return {row->mapTo(view, QPoint(0, row->sizeHint().height() / 2)).y(), view->height() / 2};
+    }
+
+    // The row has its own height and sits in the middle of the view.
+    bool isCentred(const QString& name) const
+    {
+        PresetRow* row = page->row(name);
+        if (!row || row->height() != row->sizeHint().height())
+            return false;
+        const auto [rowCentre, viewCentre] = centres(name);
+        return std::abs(rowCentre - viewCentre) <= 1;
+    }
+
+    std::string centring(const QString& name) const
+    {
+        if (!page->row(name))
+            return "no row";
+        const auto [rowCentre, viewCentre] = centres(name);
+        return "row centre " + std::to_string(rowCentre) + ", view centre " + std::to_string(viewCentre) + ", scroll value "
+            + std::to_string(page->scrollArea()->verticalScrollBar()->value());
     }
 
     AboutToDo aboutTo;
@@ -408,15 +439,30 @@ TEST_F(PresetPanel, ShowingThePageCentresTheSelectedRow)
     page = std::make_unique<PresetPanelView>(PanelTarget::homeScreen, &vm, &aboutTo, &library);
     page->resize(328, 403);
     page->show();
-    QScrollBar* bar = page->scrollArea()->verticalScrollBar();
-    ASSERT_TRUE(waitUntil([&] { return bar->value() > 0; }));
-    PresetRow* row = page->row("p40");
-    const int center = row->mapTo(page->scrollArea()->viewport(), QPoint(0, row->height() / 2)).y();
-    EXPECT_NEAR(center, page->scrollArea()->viewport()->height() / 2, 1);
+    ASSERT_TRUE(waitUntil([&] { return isCentred("p40"); })) << centring("p40");
 
     // Each appearance scrolls again.
-    bar->setValue(0);
+    page->scrollArea()->verticalScrollBar()->setValue(0);
     page->hide();
     page->show();
-    ASSERT_TRUE(waitUntil([&] { return bar->value() > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return isCentred("p40"); })) << centring("p40");
+}
+
+TEST_F(PresetPanel, PresetsThatArriveWhileTheListIsHiddenDoNotPushTheSelectedRowOutOfView)
+{
+    ViewModel vm(ColorScheme::dark);
+    const QStringList builtIn = library.internalPresetNames();
+    const QString selected = builtIn[builtIn.size() / 2];
+    vm.setHomePresetName(selected);
+    open(PanelTarget::homeScreen, vm);
+    ASSERT_TRUE(waitUntil([&] { return isCentred(selected); })) << centring(selected);
+
+    // As after sharing palettes: the rows come in while another page is shown.
+    page->hide();
+    for (int i = 0; i < 60; ++i)
+        save(QStringLiteral("p%1").arg(i, 2, 10, QChar(u'0')), QStringLiteral("Preset %1").arg(i, 2, 10, QChar(u'0')));
+    library.reloadPresets();
+    ASSERT_EQ(page->userDefinedRows().size(), 60);
+    page->show();
+    ASSERT_TRUE(waitUntil([&] { return isCentred(selected); })) << centring(selected);
 }

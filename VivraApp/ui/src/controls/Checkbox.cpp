@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int kRowPadding = 8;
 constexpr int kTitleSpacing = 8;
 
 } // namespace
@@ -57,7 +56,8 @@ void Checkbox::refresh()
 QSize Checkbox::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(text()) + kTitleSpacing + kBoxSize, std::max(kBoxSize, metrics.height()) + 2 * kRowPadding};
+    // As tall as its box: the dividers around the row bring their own space.
+    return {metrics.horizontalAdvance(text()) + kTitleSpacing + kBoxSize, std::max(kBoxSize, metrics.height())};
 }
 
 QSize Checkbox::minimumSizeHint() const

@@ -11,11 +11,13 @@
 #include "VivraApp/AboutToDo.h"
 #include "VivraApp/PanelViewModel.h"
 
+#include "platform/DecimalText.h"
 #include "platform/Device.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -35,24 +37,25 @@ struct RenderValue {
     QString (*label)(double); // nullptr: the percentage
 };
 
+// The labels read as printf writes "%.1f", "%.0f%%" and "%.0f".
 QString oneDecimal(double value)
 {
-    return QString::asprintf("%.1f", value);
+    return platform::decimalText(value, 1);
 }
 
 QString tenthsOneDecimal(double value)
 {
-    return QString::asprintf("%.1f", value / 10);
+    return platform::decimalText(value / 10, 1);
 }
 
 QString asPercentage(double value)
 {
-    return QString::asprintf("%.0f%%", value * 100);
+    return platform::decimalText(value * 100, 0) + u'%';
 }
 
 QString wholeNumber(double value)
 {
-    return QString::asprintf("%.0f", value);
+    return platform::decimalText(value, 0);
 }
 
 // Frame Limit is an Int setting; it is edited through a Double and stored truncated.
@@ -198,6 +201,15 @@ void MorePanelView::build()
         setTabOrder(previous, picker->slider());
         previous = picker->slider();
     }
+}
+
+void MorePanelView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Each visit starts at the top, as a page made anew would; a window coming back from the
+    // background is no new visit.
+    if (!event->spontaneous())
+        m_scroll->verticalScrollBar()->setValue(0);
 }
 
 QString MorePanelView::renderTitle() const

@@ -410,7 +410,7 @@ void PresetPanelView::scrollToSelectedPresetIfNeeded()
         return;
     m_shouldScrollToSelectedPreset = false;
     QWidget* content = m_scroll->widget();
-    content->layout()->activate();
+    settlePageContent(m_scroll);
     const int center = selected->mapTo(content, QPoint(0, selected->height() / 2)).y();
     QScrollBar* bar = m_scroll->verticalScrollBar();
     bar->setValue(std::clamp(center - m_scroll->viewport()->height() / 2, bar->minimum(), bar->maximum()));

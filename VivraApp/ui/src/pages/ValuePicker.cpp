@@ -7,6 +7,9 @@
 #include "VivraApp/AboutToDo.h"
 #include "VivraApp/ViewModel.h"
 
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSlider>
@@ -88,11 +91,8 @@ ValuePicker::ValuePicker(ViewModel* vm, AboutToDo* aboutTo, const QString& title
     connect(m_slider, &QSlider::valueChanged, this, &ValuePicker::sliderMovedTo);
     connect(m_slider, &QSlider::sliderPressed, this, &ValuePicker::armConfirmationIfDisabled);
     connect(m_slider, &QSlider::sliderReleased, this, &ValuePicker::armConfirmationIfDisabled);
-    // Keys and clicks on the groove edit without a drag; they count as one.
-    connect(m_slider, &QSlider::actionTriggered, this, [this](int action) {
-        if (action != QAbstractSlider::SliderMove && action != QAbstractSlider::SliderNoAction)
-            armConfirmationIfDisabled();
-    });
+    // The wheel scrolls the page the picker lies on; a value changes only by hand or by key.
+    m_slider->installEventFilter(this);
     refresh();
 }
 
@@ -135,12 +135,31 @@ void ValuePicker::refresh()
     m_isSyncing = false;
 }
 
+bool ValuePicker::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_slider && event->type() == QEvent::Wheel) {
+        // Handed to the page's scroll area itself: Qt passes an ignored wheel event on to the
+        // parents only as the window system sent it, not one that was forwarded or synthesised.
+        for (QWidget* above = parentWidget(); above; above = above->parentWidget()) {
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(above)) {
+                QCoreApplication::sendEvent(area->viewport(), event);
+                break;
+            }
+        }
+        event->accept();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void ValuePicker::sliderMovedTo(int step)
 {
     if (m_isSyncing)
         return;
     m_value.set(valueOfStep(step, m_minimal, m_maximal, m_steps));
     refresh();
+    // A key or a click on the groove changes the value as a drag does, and arms the same.
+    armConfirmationIfDisabled();
 }
 
 void ValuePicker::armConfirmationIfDisabled()

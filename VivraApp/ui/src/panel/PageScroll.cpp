@@ -2,6 +2,9 @@
 
 #include "VivraAppUi/panel/PanelMetrics.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -26,4 +29,21 @@ void setPageContent(QScrollArea* scroll, QWidget* content)
     scroll->setWidget(content);
     // setWidget turns the background on, which would paint over the material.
     content->setAutoFillBackground(false);
+}
+
+void settlePageContent(QScrollArea* scroll)
+{
+    QWidget* content = scroll->widget();
+    if (!content)
+        return;
+    // Innermost first, so that each layout sizes its part from its children's new hints.
+    const QList<QWidget*> inner = content->findChildren<QWidget*>();
+    for (auto it = inner.crbegin(); it != inner.crend(); ++it) {
+        if (QLayout* layout = (*it)->layout())
+            layout->activate();
+    }
+    if (QLayout* layout = content->layout())
+        layout->activate();
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(scroll, &request);
 }

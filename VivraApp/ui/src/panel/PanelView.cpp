@@ -388,4 +388,7 @@ void PanelView::syncOverlay()
     }
     if (m_leavingOverlay && m_overlayOpacity->value() <= kHidden && !m_overlayOpacity->isMoving())
         delete m_leavingOverlay.data();
+    // The arrow comes and goes with the pending switch, and the hint's height with it.
+    if (m_overlay)
+        relayout();
 }

@@ -54,6 +54,9 @@ public:
     QString renderSectionTitle() const;
     QScrollArea* scrollArea() const { return m_scroll; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void build();
     void displayModeChanged();

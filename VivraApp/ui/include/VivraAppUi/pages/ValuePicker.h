@@ -16,7 +16,8 @@ class ViewModel;
 
 // A titled slider with the value's label. The slider moves in whole steps between minimal and
 // maximal; the label is the text provider's text of the value, or how far along the range the
-// value lies as a percentage. Editing while the wallpaper is off offers to switch it on.
+// value lies as a percentage. The slider changes by dragging, and by keys once focused, never by
+// the wheel, which scrolls the page. Editing while the wallpaper is off offers to switch it on.
 // Main thread only.
 class ValuePicker : public QWidget {
     Q_OBJECT
@@ -52,6 +53,9 @@ public:
     void setViewModel(ViewModel* vm);
     // Reads the bound value again (it changed elsewhere).
     void refresh();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void sliderMovedTo(int step);
