@@ -1,5 +1,6 @@
 #include "VivraAppUi/pages/EmptyHolder.h"
 
+#include "VivraAppUi/controls/FocusRing.h"
 #include "VivraAppUi/controls/SystemImage.h"
 #include "VivraAppUi/controls/TextStyle.h"
 
@@ -7,6 +8,7 @@
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -31,7 +33,8 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(m_label);
         setAccessibleName(QTextDocument(m_label->text()).toPlainText());
-        setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+        setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; outline: none; }"));
+        FocusRing::track();
     }
 
     QSize sizeHint() const override { return m_label->sizeHint(); }
@@ -40,6 +43,16 @@ public:
     int heightForWidth(int width) const override { return m_label->heightForWidth(width); }
 
     void setLabelFont(const QFont& font) { m_label->setFont(font); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPushButton::paintEvent(event);
+        if (FocusRing::isShown(this)) {
+            QPainter painter(this);
+            FocusRing::paint(painter, QRectF(rect()));
+        }
+    }
 
 private:
     QLabel* m_label;

@@ -96,10 +96,8 @@ PanelView::PanelView(std::unique_ptr<TransparentNavigationDelegate> navigationDe
     m_switcher->raise();
     m_card->raise(); // the card above the switcher, the footnote below both
 
-    // Tab order: the switcher, the rows or page, the bottom bar.
-    setTabOrder(m_switcher->saveButton(), m_switcher->appearanceButton());
-    setTabOrder(m_switcher->appearanceButton(), m_switcher->powerButton());
-    setTabOrder(m_switcher->powerButton(), m_root->lockPicker());
+    for (PresetPanelView* page : {m_lockPage, m_homePage})
+        connect(page, &PresetPanelView::focusChainChanged, this, &PanelView::refreshFocusChain);
 
     for (SpringValue* spring : {m_navHeight, m_footnoteShown})
         connect(spring, &SpringValue::valueChanged, this, &PanelView::relayout);
@@ -138,6 +136,7 @@ PanelView::PanelView(std::unique_ptr<TransparentNavigationDelegate> navigationDe
     m_lastIsInRootPanel = m_panelVM->isInRootPanel();
     setViewModel(vm);
     syncNavigation();
+    refreshFocusChain();
 }
 
 PanelView::~PanelView() = default;
@@ -328,6 +327,20 @@ void PanelView::syncNavigation()
     m_respringShown->setTarget(m_panelVM->isRespringSuggested() && m_panelVM->isInMorePanel() ? 1 : 0);
 }
 
+void PanelView::refreshFocusChain()
+{
+    // Tab follows the eye: the switcher left to right, the page top to bottom, the bottom bar,
+    // then the hint below it. Hidden controls are passed over, so every page is in the chain.
+    QList<QWidget*> chain{m_switcher->saveButton(), m_switcher->appearanceButton(), m_switcher->powerButton(),
+                          m_root->lockPicker(), m_root->homePicker()};
+    chain << m_lockPage->focusChain() << m_homePage->focusChain() << m_morePage->focusChain();
+    chain << m_bar->moreButton() << m_bar->backButton() << m_bar->respringButton();
+    if (m_overlay)
+        chain << m_overlay.data();
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+}
+
 void PanelView::rootPanelChanged()
 {
     const bool root = m_panelVM->isInRootPanel();
@@ -365,6 +378,7 @@ void PanelView::syncOverlay()
         m_overlay->setGraphicsEffect(new QGraphicsOpacityEffect(m_overlay));
         m_overlay->lower(); // behind the panel stack
         m_overlay->show();
+        refreshFocusChain();
         m_overlayOpacity->setTarget(1);
         relayout();
         applyOpacities();

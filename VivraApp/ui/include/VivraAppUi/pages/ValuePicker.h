@@ -24,6 +24,9 @@ class ValuePicker : public QWidget {
 public:
     using TextProvider = std::function<QString(double)>;
 
+    // Between the picker's edge, where its focus outline runs, and its title and slider.
+    static constexpr int kFocusPadding = 6;
+
     // The value label's spring: response 0.15 s, damping fraction 0.85.
     static constexpr double kLabelResponse = 0.15;
     static constexpr double kLabelDampingFraction = 0.85;
@@ -52,6 +55,10 @@ public:
     void setViewModel(ViewModel* vm);
     // Reads the bound value again (it changed elsewhere).
     void refresh();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void sliderMovedTo(int step);

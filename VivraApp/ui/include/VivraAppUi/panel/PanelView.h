@@ -79,6 +79,7 @@ private:
     void syncOverlay();
     void rootPanelChanged();
     void applyOpacities();
+    void refreshFocusChain();
 
     std::unique_ptr<TransparentNavigationDelegate> m_navigationDelegate;
     AboutToDo* m_aboutTo;
