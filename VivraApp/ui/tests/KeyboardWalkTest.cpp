@@ -1,5 +1,7 @@
 #include "UiFixture.h"
 
+#include "pages/PresetRow_p.h"
+
 #include "VivraAppUi/controls/FocusRing.h"
 #include "VivraAppUi/pages/MorePanelView.h"
 #include "VivraAppUi/pages/PresetPanelView.h"
@@ -15,6 +17,7 @@
 #include "ColorsOfLightness.h"
 
 #include <QApplication>
+#include <QSlider>
 
 #include <algorithm>
 
@@ -173,13 +176,18 @@ TEST_P(KeyboardWalk, TabAndSpaceReachEveryControlOfEveryPageInTheOrderTheEyeRead
     press(Qt::Key_Tab);
     expectRoundInVisualOrder("root page");
 
+    // A page opened by the keyboard takes the focus to where the eye goes: the chosen row, the
+    // first control; Back returns it to the row that led there.
     ASSERT_TRUE(tabTo(panel()->rootPage()->lockPicker()));
     pressSpace();
     ASSERT_TRUE(panelVM->isInLockPresetPanel());
+    PresetPanelView* lockList = panel()->lockPresetPage();
+    EXPECT_EQ(focused(), lockList->row(lockList->selectedPresetName())) << nameOf(focused()).toStdString();
     expectRoundInVisualOrder("lock screen list");
     ASSERT_TRUE(tabTo(panel()->bottomBar()->backButton()));
     pressSpace();
     ASSERT_TRUE(panelVM->isInRootPanel());
+    EXPECT_EQ(focused(), panel()->rootPage()->lockPicker()) << nameOf(focused()).toStdString();
 
     ASSERT_TRUE(tabTo(panel()->rootPage()->homePicker()));
     pressSpace();
@@ -191,6 +199,7 @@ TEST_P(KeyboardWalk, TabAndSpaceReachEveryControlOfEveryPageInTheOrderTheEyeRead
     ASSERT_TRUE(tabTo(panel()->bottomBar()->moreButton()));
     pressSpace();
     ASSERT_TRUE(panelVM->isInMorePanel());
+    EXPECT_EQ(focused(), static_cast<QWidget*>(panel()->morePage()->displayModePicker()->slider())) << nameOf(focused()).toStdString();
     expectRoundInVisualOrder("settings page");
 }
 

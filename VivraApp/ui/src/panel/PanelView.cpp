@@ -1,5 +1,7 @@
 #include "VivraAppUi/panel/PanelView.h"
 
+#include "pages/PresetRow_p.h"
+
 #include "VivraAppUi/overlay/AboutToDoView.h"
 #include "VivraAppUi/overlay/FootnoteView.h"
 #include "VivraAppUi/pages/MorePanelView.h"
@@ -26,6 +28,7 @@
 #include "shared/ARVUtils.h"
 #include "shared/PresetManager.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QShowEvent>
 
@@ -312,7 +315,10 @@ void PanelView::syncNavigation()
         desired = m_morePage;
     else if (!root)
         return; // between two flag writes of one page change
-    if (m_nav->topPage() != desired) {
+    QWidget* const leaving = m_nav->topPage();
+    // Asked before the page and the bar's button go, which passes the focus on.
+    const bool carriesFocus = leaving != desired && isFocusOn(leaving);
+    if (leaving != desired) {
         if (desired == m_root) {
             m_nav->pop();
         } else {
@@ -321,10 +327,45 @@ void PanelView::syncNavigation()
             m_nav->push(desired);
         }
     }
-    m_navHeight->setTarget(root ? rootPanelHeight : panelHeight);
-    m_footnoteShown->setTarget(root ? 1 : 0);
-    m_rootness->setTarget(root ? 1 : 0);
+    // The page shown decides, also between two flag writes of one change: the bar's Back stays
+    // until the root page is back, and so does a focus on it.
+    const bool showsRoot = desired == m_root;
+    m_navHeight->setTarget(showsRoot ? rootPanelHeight : panelHeight);
+    m_footnoteShown->setTarget(showsRoot ? 1 : 0);
+    m_rootness->setTarget(showsRoot ? 1 : 0);
     m_respringShown->setTarget(m_panelVM->isRespringSuggested() && m_panelVM->isInMorePanel() ? 1 : 0);
+    if (carriesFocus)
+        carryFocus(leaving, desired);
+}
+
+bool PanelView::isFocusOn(const QWidget* page) const
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && page && (page->isAncestorOf(focus) || m_bar->isAncestorOf(focus));
+}
+
+void PanelView::carryFocus(QWidget* from, QWidget* to)
+{
+    // A focus that was on the page that went, or on the bar's button that sent it away, lands
+    // where the eye goes next: the list's chosen row, the page's first control, or the row or
+    // button that led to the page left. Otherwise Qt passes it to the next control in the chain,
+    // which may be out of sight in the scrolled list.
+    QWidget* target = nullptr;
+    if (auto* list = qobject_cast<PresetPanelView*>(to)) {
+        target = list->row(list->selectedPresetName());
+        if (!target && !list->focusChain().isEmpty())
+            target = list->focusChain().first();
+    } else if (to == m_morePage) {
+        target = m_morePage->focusChain().value(0);
+    } else if (from == m_lockPage) {
+        target = m_root->lockPicker();
+    } else if (from == m_homePage) {
+        target = m_root->homePicker();
+    } else {
+        target = m_bar->moreButton();
+    }
+    if (target)
+        target->setFocus(Qt::OtherFocusReason);
 }
 
 void PanelView::refreshFocusChain()

@@ -80,6 +80,8 @@ private:
     void rootPanelChanged();
     void applyOpacities();
     void refreshFocusChain();
+    bool isFocusOn(const QWidget* page) const;
+    void carryFocus(QWidget* from, QWidget* to);
 
     std::unique_ptr<TransparentNavigationDelegate> m_navigationDelegate;
     AboutToDo* m_aboutTo;
