@@ -3,6 +3,7 @@
 #include "pages/PresetRow_p.h"
 
 #include "VivraAppUi/controls/FocusRing.h"
+#include "VivraAppUi/overlay/AboutToDoView.h"
 #include "VivraAppUi/pages/MorePanelView.h"
 #include "VivraAppUi/pages/PresetPanelView.h"
 #include "VivraAppUi/pages/ValuePicker.h"
@@ -175,6 +176,19 @@ TEST_P(KeyboardWalk, TabAndSpaceReachEveryControlOfEveryPageInTheOrderTheEyeRead
 
     press(Qt::Key_Tab);
     expectRoundInVisualOrder("root page");
+
+    // The confirmation's hint, once the power button asks for it, is reached too.
+    ASSERT_TRUE(tabTo(panel()->switcherView()->powerButton()));
+    press(Qt::Key_Space);
+    AboutToDoView* hint = panel()->aboutToDoView();
+    ASSERT_NE(hint, nullptr);
+    ASSERT_TRUE(tabTo(hint));
+    const QImage hintWithFocus = look(hint);
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(hintWithFocus != look(hint)) << "no focus shown on the hint";
+    ASSERT_TRUE(ManualThrottleTimer::fire(cancelTimer));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(panel()->aboutToDoView(), nullptr);
 
     // A page opened by the keyboard takes the focus to where the eye goes: the chosen row, the
     // first control; Back returns it to the row that led there.
