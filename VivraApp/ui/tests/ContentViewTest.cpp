@@ -5,6 +5,7 @@
 #include "VivraAppUi/window/BackgroundWrapper.h"
 #include "VivraAppUi/controls/ColorDotsView.h"
 #include "VivraAppUi/overlay/FootnoteView.h"
+#include "VivraAppUi/overlay/HintHolder.h"
 #include "VivraAppUi/pages/MorePanelView.h"
 #include "VivraAppUi/panel/NavigationStack.h"
 #include "VivraAppUi/panel/PanelBottomBar.h"
@@ -32,6 +33,13 @@
 
 #include "ColorsOfLightness.h"
 #include "VivraProcess.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
 #include "platform/testing/NotifyProbe.h"
 
 #include <QLabel>
@@ -583,4 +591,57 @@ TEST_F(Window, EveryControlIsReachedWithTheKeyboard)
     QTest::keyClick(panel()->bottomBar()->moreButton(), Qt::Key_Space);
     route();
     EXPECT_TRUE(panelVM->isInMorePanel());
+}
+
+namespace {
+
+double relativeLuminance(QRgb rgb)
+{
+    auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double first = relativeLuminance(a);
+    const double second = relativeLuminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+} // namespace
+
+TEST_F(Window, TheLockScreenListsHintIsInsetAndReadableOnTheCardInBothAppearances)
+{
+    for (auto scheme : {ViewModel::ColorScheme::light, ViewModel::ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == ViewModel::ColorScheme::light ? "light" : "dark");
+        openWithColors(scheme);
+        panelVM->panelTypeSubject().send(PanelType::preset(PanelTarget::lockScreen));
+        route();
+        QCoreApplication::processEvents();
+        PresetPanelView* page = panel()->lockPresetPage();
+        QLabel* label = page->hintHolder()->label();
+        ASSERT_TRUE(label->isVisible());
+
+        // As far from the card's edges and the scroll bar as a row's text.
+        const QWidget* viewport = page->scrollArea()->viewport();
+        const QRect text = label->rect().translated(label->mapTo(viewport, QPoint()));
+        EXPECT_GE(text.left(), 16);
+        EXPECT_LE(text.right(), viewport->width() - 1 - 16);
+
+        // The text's strongest pixel against the card around it.
+        page->scrollArea()->verticalScrollBar()->setValue(0);
+        const QImage image = window->grab(QRect(label->mapTo(window.get(), QPoint()), label->size())).toImage();
+        const QRgb card = image.pixel(0, 0);
+        double best = 1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                best = std::max(best, contrast(image.pixel(x, y), card));
+        }
+        EXPECT_GE(best, 4.5);
+        panelVM->panelTypeSubject().send(PanelType::root());
+        route();
+    }
 }

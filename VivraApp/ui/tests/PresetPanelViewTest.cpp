@@ -21,7 +21,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -465,4 +467,101 @@ TEST_F(PresetPanel, PresetsThatArriveWhileTheListIsHiddenDoNotPushTheSelectedRow
     ASSERT_EQ(page->userDefinedRows().size(), 60);
     page->show();
     ASSERT_TRUE(waitUntil([&] { return isCentred(selected); })) << centring(selected);
+}
+
+namespace {
+
+// The darkest or lightest lightness of the text inside rect, whichever lies farther from the
+// background at its top left corner.
+int inkLightness(const QImage& image, const QRect& rect)
+{
+    const int background = QColor(image.pixel(rect.topLeft())).lightness();
+    int ink = background;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const int lightness = QColor(image.pixel(x, y)).lightness();
+            if (std::abs(lightness - background) > std::abs(ink - background))
+                ink = lightness;
+        }
+    }
+    return ink;
+}
+
+} // namespace
+
+TEST_F(PresetPanel, TheContextMenuShowsDeleteOfAPresetInUseGreyedWithTheReason)
+{
+    // The window's palette: the same colours for enabled and disabled entries.
+    WindowStyle::shared().setColorScheme(ColorScheme::light);
+    save("p1", "Alpha");
+    save("p2", "Beta");
+    ViewModel vm(ColorScheme::light);
+    vm.setHomePresetName("p1");
+    PresetPanelView& panel = open(PanelTarget::homeScreen, vm);
+
+    const QString reason = QStringLiteral("A preset in use cannot be deleted");
+    for (const auto& [name, inUse] : {std::pair{"p1", true}, std::pair{"p2", false}}) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<QMenu> menu = panel.row(name)->makeContextMenu();
+        ASSERT_NE(menu, nullptr);
+        QAction* rename = nullptr;
+        QAction* remove = nullptr;
+        QAction* why = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->text() == QStringLiteral("Rename"))
+                rename = action;
+            else if (action->text() == QStringLiteral("Delete"))
+                remove = action;
+            else if (action->text() == reason)
+                why = action;
+        }
+        ASSERT_NE(rename, nullptr);
+        ASSERT_NE(remove, nullptr);
+        EXPECT_EQ(remove->isEnabled(), !inUse);
+        EXPECT_EQ(why != nullptr, inUse);
+        if (why) {
+            EXPECT_FALSE(why->isEnabled());
+        }
+
+        // Greyed as drawn, not only in its flag.
+        menu->adjustSize();
+        const QImage image = menu->grab().toImage();
+        const int renameInk = inkLightness(image, menu->actionGeometry(rename));
+        const int removeInk = inkLightness(image, menu->actionGeometry(remove));
+        if (inUse) {
+            EXPECT_GT(removeInk, renameInk + 60);
+        } else {
+            EXPECT_NEAR(removeInk, renameInk, 10);
+        }
+
+        // Chosen anyway, a disabled Delete deletes nothing.
+        if (inUse) {
+            remove->trigger();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(QFile::exists(presetFile(name)));
+        }
+    }
+}
+
+TEST_F(PresetPanel, TheRenameDialogIsAsWideAsItsTitleAndAName)
+{
+    save("a", "Alpha");
+    ViewModel vm(ColorScheme::light);
+    PresetPanelView& panel = open(PanelTarget::homeScreen, vm);
+    panel.prepareRename("a");
+    RenamePresetDialog* dialog = panel.renameDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    QFont bold = dialog->font();
+    bold.setBold(true);
+    // The window title beside the title bar's buttons, and a name of some length in the field.
+    EXPECT_GE(dialog->width(), QFontMetrics(bold).horizontalAdvance(dialog->windowTitle()) + RenamePresetDialog::kTitleBarRoom);
+    EXPECT_GE(dialog->lineEdit()->width(), dialog->lineEdit()->fontMetrics().averageCharWidth() * 24);
+    // All of the content shows.
+    EXPECT_GE(dialog->height(), dialog->minimumSizeHint().height());
+    for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (label->isVisible() && !label->wordWrap()) {
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << label->text().toStdString();
+        }
+    }
 }

@@ -31,7 +31,9 @@ Checkbox::Checkbox(const QString& title, platform::Binding<bool> isSelected, Vie
     };
     connect(this, &QAbstractButton::pressed, this, fade);
     connect(this, &QAbstractButton::released, this, fade);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 void Checkbox::setViewModel(ViewModel* vm)
@@ -57,7 +59,7 @@ QSize Checkbox::sizeHint() const
 {
     const QFontMetrics metrics(font());
     // As tall as its box: the dividers around the row bring their own space.
-    return {metrics.horizontalAdvance(text()) + kTitleSpacing + kBoxSize, std::max(kBoxSize, metrics.height())};
+    return {2 * kFocusPadding + metrics.horizontalAdvance(text()) + kTitleSpacing + kBoxSize, std::max(kBoxSize, metrics.height())};
 }
 
 QSize Checkbox::minimumSizeHint() const
@@ -65,17 +67,27 @@ QSize Checkbox::minimumSizeHint() const
     return {kBoxSize * 3, sizeHint().height()};
 }
 
+QRect Checkbox::titleRect(const QRect& rect) const
+{
+    return rect.adjusted(kFocusPadding, 0, -(kFocusPadding + kBoxSize + kTitleSpacing), 0);
+}
+
+int Checkbox::heightForWidth(int width) const
+{
+    const QRect room = titleRect(QRect(0, 0, width, QWIDGETSIZE_MAX));
+    const int textHeight = fontMetrics().boundingRect(room, Qt::AlignLeft | Qt::TextWordWrap, text()).height();
+    return std::max(kBoxSize, textHeight);
+}
+
 void Checkbox::resizeEvent(QResizeEvent* event)
 {
     PrimaryButtonStyle::resizeEvent(event);
-    m_wrapper->setGeometry(width() - kBoxSize, (height() - kBoxSize) / 2, kBoxSize, kBoxSize);
+    m_wrapper->setGeometry(width() - kFocusPadding - kBoxSize, (height() - kBoxSize) / 2, kBoxSize, kBoxSize);
 }
 
 void Checkbox::paintLabel(QPainter& painter, const QRect& rect)
 {
     painter.setPen(palette().color(QPalette::WindowText));
     painter.setFont(font());
-    const QRect titleRect = rect.adjusted(0, 0, -(kBoxSize + kTitleSpacing), 0);
-    const QString elided = painter.fontMetrics().elidedText(text(), Qt::ElideRight, titleRect.width());
-    painter.drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft, elided);
+    painter.drawText(titleRect(rect), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, text());
 }

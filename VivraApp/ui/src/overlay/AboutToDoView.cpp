@@ -2,6 +2,7 @@
 
 #include "VivraAppUi/window/AccentOrFrosted.h"
 #include "VivraAppUi/controls/SpringColor.h"
+#include "VivraAppUi/controls/FocusRing.h"
 #include "VivraAppUi/controls/SpringValue.h"
 #include "VivraAppUi/controls/SystemImage.h"
 #include "VivraAppUi/controls/TextStyle.h"
@@ -32,6 +33,7 @@ AboutToDoView::AboutToDoView(bool negate, bool isPad, AboutToDo* aboutTo, PanelV
     , m_accentMix(new SpringValue(0, this))
     , m_accent(new SpringColor(QColor(), this))
 {
+    FocusRing::track();
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(hintText());
@@ -166,11 +168,8 @@ void AboutToDoView::paintEvent(QPaintEvent*)
         AccentOrFrosted::paint(painter, arrowMask, QPointF((width() - kArrowSize) / 2.0, y + maskHeight + kSpacing), accent,
                                m_accentMix->value());
     }
-    if (hasFocus()) {
-        painter.setPen(QPen(QColor(255, 255, 255, 160), 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(kHorizontalInset / 2.0, y - 6, width() - kHorizontalInset, bottom - y + 12), 8, 8);
-    }
+    if (FocusRing::isShown(this))
+        FocusRing::paint(painter, QRectF(kHorizontalInset / 2.0, y - 6, width() - kHorizontalInset, bottom - y + 12));
 }
 
 void AboutToDoView::mousePressEvent(QMouseEvent* event)

@@ -77,7 +77,7 @@ void FootnoteView::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     const QColor accent = m_accent->value();
-    const int frameWidth = std::min(width(), kWidth);
+    const int frameWidth = std::max(0, std::min(width() - 2 * kEdgeMargin, kWidth));
     const int left = (width() - frameWidth) / 2;
     int y = 1;
     for (const QString& line : makeFootnoteLines()) {

@@ -1,8 +1,8 @@
 #include "VivraAppUi/overlay/HintHolder.h"
 
 #include "VivraAppUi/controls/TextStyle.h"
+#include "VivraAppUi/window/Material.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -11,7 +11,7 @@ HintHolder::HintHolder(QWidget* parent)
     , m_label(new QLabel(this))
 {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 12, 0, 12);
+    layout->setContentsMargins(kHorizontalInset, 12, kHorizontalInset, 12);
     layout->setSpacing(12);
     m_label->setTextFormat(Qt::MarkdownText);
     m_label->setText(tr("To preview the transition effect, you can **tap and hold** the background."));
@@ -20,7 +20,13 @@ HintHolder::HintHolder(QWidget* parent)
     m_label->setFont(TextStyle::font(TextStyle::Role::footnote, QFont::Normal));
     layout->addWidget(m_label);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto* fade = new QGraphicsOpacityEffect(this);
-    fade->setOpacity(0.5);
-    setGraphicsEffect(fade);
+    // Not faded: half the accent on the frosted card is too faint to read.
+    setColorScheme(ViewModel::ColorScheme::light);
+}
+
+void HintHolder::setColorScheme(ViewModel::ColorScheme scheme)
+{
+    QPalette palette = m_label->palette();
+    palette.setColor(QPalette::WindowText, Material::secondaryLabel(scheme));
+    m_label->setPalette(palette);
 }

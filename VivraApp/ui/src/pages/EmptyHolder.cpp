@@ -1,5 +1,6 @@
 #include "VivraAppUi/pages/EmptyHolder.h"
 
+#include "VivraAppUi/controls/FocusRing.h"
 #include "VivraAppUi/controls/SystemImage.h"
 #include "VivraAppUi/controls/TextStyle.h"
 
@@ -7,6 +8,7 @@
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -31,6 +33,7 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(m_label);
         setAccessibleName(QTextDocument(m_label->text()).toPlainText());
+        FocusRing::track();
     }
 
     QSize sizeHint() const override { return m_label->sizeHint(); }
@@ -43,7 +46,13 @@ public:
 protected:
     // No bevel and no style sheet: a sheet would give the label its own colours instead of the
     // page's accent, which reaches it as the button-text role.
-    void paintEvent(QPaintEvent*) override {}
+    void paintEvent(QPaintEvent*) override
+    {
+        if (FocusRing::isShown(this)) {
+            QPainter painter(this);
+            FocusRing::paint(painter, QRectF(rect()));
+        }
+    }
 
 private:
     QLabel* m_label;

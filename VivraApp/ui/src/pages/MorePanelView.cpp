@@ -21,6 +21,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -79,11 +80,12 @@ const RenderValue kRenderValues[] = {
 constexpr double kDisplayModeMaximal = 120;
 constexpr int kDisplayModeSteps = 2;
 
-// A widget inset horizontally by the page's element spacing.
-void addInset(QVBoxLayout* column, QWidget* widget)
+// A widget inset horizontally by the page's element spacing, less its own room for the focus
+// outline.
+void addInset(QVBoxLayout* column, QWidget* widget, int room)
 {
     auto* row = new QHBoxLayout;
-    const int inset = int(MorePanelView::kElementSpacing);
+    const int inset = std::max(0, int(MorePanelView::kElementSpacing) - room);
     row->setContentsMargins(inset, 0, inset, 0);
     row->addWidget(widget);
     column->addLayout(row);
@@ -123,6 +125,8 @@ void MorePanelView::build()
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
     const int padding = int(dividerPadding(platform::Device::current().majorSystemVersion()));
+    // A picker's room for its focus outline is part of the spacing above and below it.
+    const int pickerPadding = std::max(0, padding - ValuePicker::kFocusPadding);
     auto addDivider = [&](int above, int below) {
         m_column->addSpacing(above);
         auto* divider = new Divider(content);
@@ -148,19 +152,19 @@ void MorePanelView::build()
     // General
     m_column->addSpacing(int(kTopPadding));
     m_column->addWidget(new SectionHeader(tr("General"), content));
-    addDivider(0, padding);
+    addDivider(0, pickerPadding);
     m_displayMode = new ValuePicker(m_vm, m_aboutTo, tr("Display Mode"), 0, kDisplayModeMaximal,
                                     binding(&ViewModel::displayModeValue, &ViewModel::setDisplayModeValue), kDisplayModeSteps,
                                     [](double value) { return DisplayMode::fromStoredValue(value).localizedName(); }, content);
-    addInset(m_column, m_displayMode);
-    addDivider(padding, padding);
+    addInset(m_column, m_displayMode, ValuePicker::kFocusPadding);
+    addDivider(pickerPadding, padding);
     m_carPlay = new Checkbox(tr("Enabled in CarPlay"), boolBinding(&ViewModel::isCarPlayEnabled, &ViewModel::setIsCarPlayEnabled),
                              m_vm, content);
-    addInset(m_column, m_carPlay);
+    addInset(m_column, m_carPlay, Checkbox::kFocusPadding);
     addDivider(padding, padding);
     m_lowPower = new Checkbox(tr("Stay Active in Low Power Mode"),
                               boolBinding(&ViewModel::isLowPowerModeAllowed, &ViewModel::setIsLowPowerModeAllowed), m_vm, content);
-    addInset(m_column, m_lowPower);
+    addInset(m_column, m_lowPower, Checkbox::kFocusPadding);
     addDivider(padding, padding);
     m_column->addSpacing(int(kSectionSpacing));
 
@@ -168,7 +172,7 @@ void MorePanelView::build()
     m_column->addSpacing(int(kTopPadding));
     m_renderHeader = new SectionHeader(renderTitle(), content);
     m_column->addWidget(m_renderHeader);
-    addDivider(0, padding);
+    addDivider(0, pickerPadding);
     for (const RenderValue& entry : kRenderValues) {
         platform::Binding<double> value
             = entry.get ? binding(entry.get, entry.set)
@@ -183,8 +187,8 @@ void MorePanelView::build()
         auto* picker = new ValuePicker(m_vm, m_aboutTo, tr(entry.title), entry.minimal, entry.maximal, std::move(value), entry.steps,
                                        std::move(label), content);
         if (!m_renderPickers.isEmpty())
-            addDivider(padding, padding);
-        addInset(m_column, picker);
+            addDivider(pickerPadding, pickerPadding);
+        addInset(m_column, picker, ValuePicker::kFocusPadding);
         m_renderPickers << picker;
     }
     m_column->addSpacing(int(kBottomPadding));
@@ -192,15 +196,17 @@ void MorePanelView::build()
     setPageContent(m_scroll, content);
 
     // Keyboard order follows the page from top to bottom.
-    QWidget* previous = m_displayMode->slider();
-    for (QWidget* next : {static_cast<QWidget*>(m_carPlay), static_cast<QWidget*>(m_lowPower)}) {
-        setTabOrder(previous, next);
-        previous = next;
-    }
-    for (ValuePicker* picker : std::as_const(m_renderPickers)) {
-        setTabOrder(previous, picker->slider());
-        previous = picker->slider();
-    }
+    const QList<QWidget*> chain = focusChain();
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+}
+
+QList<QWidget*> MorePanelView::focusChain() const
+{
+    QList<QWidget*> chain{m_displayMode->slider(), m_carPlay, m_lowPower};
+    for (ValuePicker* picker : m_renderPickers)
+        chain << picker->slider();
+    return chain;
 }
 
 void MorePanelView::showEvent(QShowEvent* event)

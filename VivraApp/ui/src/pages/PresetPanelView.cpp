@@ -17,6 +17,7 @@
 #include "shared/VivraPresetUserDefined.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QCoreApplication>
 #include <QHash>
 #include <QScrollArea>
@@ -185,12 +186,21 @@ void PresetPanelView::rebuildUserRows()
     if (rows.isEmpty())
         m_userLayout->addWidget(m_empty);
 
-    QWidget* previous = nullptr;
-    for (PresetRow* row : std::as_const(m_userRows) + m_builtInRows) {
-        if (previous)
-            setTabOrder(previous, row);
-        previous = row;
-    }
+    const QList<QWidget*> chain = focusChain();
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+    emit focusChainChanged();
+}
+
+QList<QWidget*> PresetPanelView::focusChain() const
+{
+    QList<QWidget*> chain;
+    // Above the rows, in the user-defined section while it is empty.
+    if (m_userRows.isEmpty())
+        chain << static_cast<QWidget*>(m_empty->inviteButton());
+    for (PresetRow* row : m_userRows + m_builtInRows)
+        chain << row;
+    return chain;
 }
 
 void PresetPanelView::setViewModel(ViewModel* vm)
@@ -241,6 +251,8 @@ void PresetPanelView::refreshTint()
     for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text, QPalette::Highlight, QPalette::Link})
         tinted.setColor(role, accent);
     setPalette(tinted);
+    if (m_hint)
+        m_hint->setColorScheme(m_vm->colorScheme());
     // A slim scroll indicator in the tint, clear of the list's top edge.
     const QString indicator = QStringLiteral("rgba(%1, %2, %3, 40%)").arg(accent.red()).arg(accent.green()).arg(accent.blue());
     m_scroll->verticalScrollBar()->setStyleSheet(

@@ -21,6 +21,10 @@ constexpr double kSwipeSlop = 8;
 // Dragged past this fraction of the row, the action runs without a further tap.
 constexpr double kFullSwipeFraction = 0.6;
 
+// A disabled menu entry's text, and the reason shown under it.
+constexpr double kDisabledTextAlpha = 0.35;
+constexpr double kReasonFontScale = 0.85;
+
 const QColor kRenameColor(52, 199, 89);
 const QColor kDeleteColor(255, 59, 48);
 
@@ -266,7 +270,6 @@ void PresetRow::keyPressEvent(QKeyEvent* event)
     case Qt::Key_End:
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
-        markKeyboardFocus();
         emit focusMoveRequested(event->key());
         event->accept();
         return;
@@ -282,17 +285,47 @@ void PresetRow::contextMenuEvent(QContextMenuEvent* event)
         event->ignore();
         return;
     }
-    QMenu menu(this);
-    QAction* rename = menu.addAction(tr("Rename"));
+    std::unique_ptr<QMenu> menu = makeContextMenu();
+    menu->exec(event->globalPos());
+}
+
+std::unique_ptr<QMenu> PresetRow::makeContextMenu()
+{
+    if (!m_isUserDefined)
+        return nullptr;
+    auto menu = std::make_unique<QMenu>(this);
+    // The window's palette gives disabled entries the colours of enabled ones; greyed here, a
+    // refused entry does not look available.
+    QPalette palette = menu->palette();
+    QColor dimmed = palette.color(QPalette::Active, QPalette::Text);
+    dimmed.setAlphaF(kDisabledTextAlpha);
+    for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, dimmed);
+    palette.setColor(QPalette::Disabled, QPalette::Light, Qt::transparent);
+    menu->setPalette(palette);
+    menu->setToolTipsVisible(true);
+
+    QAction* rename = menu->addAction(tr("Rename"));
     rename->setShortcut(QKeySequence(Qt::Key_F2));
-    QAction* remove = menu.addAction(tr("Delete"));
+    connect(rename, &QAction::triggered, this, [this] { emit renameRequested(m_name); });
+    QAction* remove = menu->addAction(tr("Delete"));
     remove->setShortcut(QKeySequence(QKeySequence::Delete));
     remove->setEnabled(m_isDeletable);
-    if (!m_isDeletable)
-        remove->setToolTip(tr("A preset in use cannot be deleted"));
-    QAction* chosen = menu.exec(event->globalPos());
-    if (chosen == rename)
-        emit renameRequested(m_name);
-    else if (chosen == remove && m_isDeletable)
-        emit deleteRequested(m_name);
+    connect(remove, &QAction::triggered, this, [this] {
+        if (m_isDeletable)
+            emit deleteRequested(m_name);
+    });
+    if (!m_isDeletable) {
+        const QString reason = tr("A preset in use cannot be deleted");
+        remove->setToolTip(reason);
+        QAction* why = menu->addAction(reason);
+        why->setEnabled(false);
+        QFont small = menu->font();
+        if (small.pixelSize() > 0)
+            small.setPixelSize(std::max(1, int(std::lround(small.pixelSize() * kReasonFontScale))));
+        else
+            small.setPointSizeF(small.pointSizeF() * kReasonFontScale);
+        why->setFont(small);
+    }
+    return menu;
 }

@@ -2,6 +2,10 @@
 
 #include "VivraAppUi/controls/PrimaryButtonStyle.h"
 
+#include <memory>
+
+class QMenu;
+
 class SpringValue;
 
 // One preset of the list: its title and, for a preset in use, a check mark (full for the preset of
@@ -37,6 +41,10 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+    // The context menu of a user-defined row: Rename, and Delete, which for a preset in use is
+    // disabled with the reason under it. Null for a built-in row.
+    std::unique_ptr<QMenu> makeContextMenu();
 
 signals:
     void renameRequested(const QString& name);

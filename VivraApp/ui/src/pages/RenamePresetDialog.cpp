@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QColor kDestructiveColor(255, 59, 48);
@@ -53,6 +55,14 @@ RenamePresetDialog::RenamePresetDialog(QWidget* parent)
     m_rename->setPalette(destructive);
     m_rename->setDefault(true);
     layout->addWidget(buttons);
+
+    // As wide as its title (in the window's title bar too) and a name of some length need; the
+    // wrapped message alone would make it narrow enough to cut the title.
+    m_field->setMinimumWidth(m_field->fontMetrics().averageCharWidth() * kFieldCharacters);
+    const QMargins margins = layout->contentsMargins();
+    const int contentWidth = std::max(m_field->minimumWidth(), buttons->sizeHint().width()) + margins.left() + margins.right();
+    setMinimumWidth(std::max(QFontMetrics(bold).horizontalAdvance(windowTitle()) + kTitleBarRoom, contentWidth));
+    adjustSize();
 
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_rename, &QPushButton::clicked, this, [this] {

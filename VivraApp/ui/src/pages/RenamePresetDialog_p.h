@@ -13,6 +13,10 @@ class RenamePresetDialog : public QDialog {
     Q_OBJECT
 
 public:
+    // The window title's room beside the title bar's buttons, and the field's room in characters.
+    static constexpr int kTitleBarRoom = 128;
+    static constexpr int kFieldCharacters = 28;
+
     explicit RenamePresetDialog(QWidget* parent = nullptr);
 
     QString text() const;

@@ -2,6 +2,7 @@
 
 #include "pages/ValueLabel_p.h"
 
+#include "VivraAppUi/controls/FocusRing.h"
 #include "VivraAppUi/controls/TextStyle.h"
 
 #include "VivraApp/AboutToDo.h"
@@ -11,7 +12,9 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -69,7 +72,7 @@ ValuePicker::ValuePicker(ViewModel* vm, AboutToDo* aboutTo, const QString& title
     , m_slider(new QSlider(Qt::Horizontal, this))
 {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(kFocusPadding, kFocusPadding, kFocusPadding, kFocusPadding);
     column->setSpacing(kRowSpacing);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
@@ -85,6 +88,9 @@ ValuePicker::ValuePicker(ViewModel* vm, AboutToDo* aboutTo, const QString& title
     m_slider->setSingleStep(1);
     m_slider->setPageStep(std::max(1, m_steps / kPageFraction));
     m_slider->setFocusPolicy(Qt::StrongFocus);
+    // The outline goes around the whole picker, title and value with the slider.
+    FocusRing::track();
+    m_slider->installEventFilter(this);
     m_slider->setAccessibleName(title);
     column->addWidget(m_slider);
 
@@ -97,6 +103,21 @@ ValuePicker::ValuePicker(ViewModel* vm, AboutToDo* aboutTo, const QString& title
 }
 
 ValuePicker::~ValuePicker() = default;
+
+bool ValuePicker::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_slider && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ValuePicker::paintEvent(QPaintEvent*)
+{
+    if (!FocusRing::isShown(m_slider))
+        return;
+    QPainter painter(this);
+    FocusRing::paint(painter, QRectF(rect()));
+}
 
 QString ValuePicker::title() const
 {

@@ -18,6 +18,9 @@ QScrollArea* makePageScroll(QWidget* page, Qt::ScrollBarPolicy vertical)
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(vertical);
+    // The keyboard goes to the page's controls, and the page scrolls to the focused one; a focus
+    // on the area itself would show nowhere.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(scroll);

@@ -1,14 +1,18 @@
 #include "VivraAppUi/panel/PanelButton.h"
 
+#include "VivraAppUi/controls/FocusRing.h"
 #include "VivraAppUi/controls/SystemImage.h"
 #include "VivraAppUi/controls/TextStyle.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace {
 
 constexpr double kPressedOpacity = 0.5;
+constexpr int kFocusPadding = 10;
 
 } // namespace
 
@@ -20,6 +24,7 @@ PanelButton::PanelButton(const QString& text, const QString& systemImage, Symbol
     setText(text);
     setAccessibleName(text);
     setFont(TextStyle::font(TextStyle::Role::body));
+    FocusRing::track();
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -74,13 +79,9 @@ void PanelButton::paintEvent(QPaintEvent*)
         x += textWidth + kSpacing;
         painter.drawPixmap(x, symbolY, symbol);
     }
-    if (hasFocus()) {
-        QColor ring = m_color;
-        ring.setAlphaF(0.6);
-        painter.setOpacity(m_contentOpacity);
-        painter.setPen(QPen(ring, 1.5));
-        painter.setBrush(Qt::NoBrush);
-        const QRectF focus((width() - total) / 2.0 - 8, 6, total + 16, height() - 12);
-        painter.drawRoundedRect(focus, 8, 8);
+    if (FocusRing::isShown(this)) {
+        // Around the label and its symbol, which is all of the button that shows.
+        const double left = std::max(0.0, (width() - total) / 2.0 - kFocusPadding);
+        FocusRing::paint(painter, QRectF(left, 4, std::min(double(width()), total + 2.0 * kFocusPadding), height() - 8));
     }
 }

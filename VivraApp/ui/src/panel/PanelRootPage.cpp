@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 double PanelRootPage::dividerPadding(double dividerSpacing, int majorSystemVersion)
 {
     return dividerSpacing + (majorSystemVersion >= 17 ? 1 : 0);
@@ -20,12 +22,15 @@ PanelRootPage::PanelRootPage(PanelViewModel* panelVM, ViewModel* vm, Spacing spa
     , m_vm(vm)
     , m_divider(new QWidget(this))
 {
+    // The rows' own padding, room for their focus outline, is part of the spacing around them.
+    const int room = PresetPicker::kFocusPadding;
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, int(spacing.top), 0, int(spacing.bottom));
+    layout->setContentsMargins(0, std::max(0, int(spacing.top) - room), 0, std::max(0, int(spacing.bottom) - room));
     layout->setSpacing(0);
-    const int padding = int(dividerPadding(spacing.divider, platform::Device::current().majorSystemVersion()));
+    const int padding = std::max(0, int(dividerPadding(spacing.divider, platform::Device::current().majorSystemVersion())) - room);
+    const int inset = std::max(0, int(spacing.element) - room);
     auto* lockRow = new QHBoxLayout;
-    lockRow->setContentsMargins(int(spacing.element), 0, int(spacing.element), 0);
+    lockRow->setContentsMargins(inset, 0, inset, 0);
     lockRow->addWidget(m_lock);
     layout->addLayout(lockRow);
     layout->addSpacing(padding);
@@ -34,7 +39,7 @@ PanelRootPage::PanelRootPage(PanelViewModel* panelVM, ViewModel* vm, Spacing spa
     layout->addWidget(m_divider);
     layout->addSpacing(padding);
     auto* homeRow = new QHBoxLayout;
-    homeRow->setContentsMargins(int(spacing.element), 0, int(spacing.element), 0);
+    homeRow->setContentsMargins(inset, 0, inset, 0);
     homeRow->addWidget(m_home);
     layout->addLayout(homeRow);
     layout->addStretch(1);

@@ -1,5 +1,7 @@
 #include "VivraAppUi/panel/PanelView.h"
 
+#include "pages/PresetRow_p.h"
+
 #include "VivraAppUi/overlay/AboutToDoView.h"
 #include "VivraAppUi/overlay/FootnoteView.h"
 #include "VivraAppUi/pages/MorePanelView.h"
@@ -27,6 +29,7 @@
 #include "shared/ARVUtils.h"
 #include "shared/PresetManager.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QShowEvent>
 
@@ -98,10 +101,8 @@ PanelView::PanelView(std::unique_ptr<TransparentNavigationDelegate> navigationDe
     m_switcher->raise();
     m_card->raise(); // the card above the switcher, the footnote below both
 
-    // Tab order: the switcher, the rows or page, the bottom bar.
-    setTabOrder(m_switcher->saveButton(), m_switcher->appearanceButton());
-    setTabOrder(m_switcher->appearanceButton(), m_switcher->powerButton());
-    setTabOrder(m_switcher->powerButton(), m_root->lockPicker());
+    for (PresetPanelView* page : {m_lockPage, m_homePage})
+        connect(page, &PresetPanelView::focusChainChanged, this, &PanelView::refreshFocusChain);
 
     for (SpringValue* spring : {m_navHeight, m_footnoteShown})
         connect(spring, &SpringValue::valueChanged, this, &PanelView::relayout);
@@ -141,6 +142,7 @@ PanelView::PanelView(std::unique_ptr<TransparentNavigationDelegate> navigationDe
     m_lastIsInRootPanel = m_panelVM->isInRootPanel();
     setViewModel(vm);
     syncNavigation();
+    refreshFocusChain();
 }
 
 PanelView::~PanelView() = default;
@@ -330,7 +332,10 @@ void PanelView::syncNavigation()
         desired = m_morePage;
     else if (!root)
         return; // between two flag writes of one page change
-    if (m_nav->topPage() != desired) {
+    QWidget* const leaving = m_nav->topPage();
+    // Asked before the page and the bar's button go, which passes the focus on.
+    const bool carriesFocus = leaving != desired && isFocusOn(leaving);
+    if (leaving != desired) {
         if (desired == m_root) {
             m_nav->pop();
         } else {
@@ -339,10 +344,59 @@ void PanelView::syncNavigation()
             m_nav->push(desired);
         }
     }
-    m_navHeight->setTarget(root ? rootPanelHeight : panelHeight);
-    m_footnoteShown->setTarget(root ? 1 : 0);
-    m_rootness->setTarget(root ? 1 : 0);
+    // The page shown decides, also between two flag writes of one change: the bar's Back stays
+    // until the root page is back, and so does a focus on it.
+    const bool showsRoot = desired == m_root;
+    m_navHeight->setTarget(showsRoot ? rootPanelHeight : panelHeight);
+    m_footnoteShown->setTarget(showsRoot ? 1 : 0);
+    m_rootness->setTarget(showsRoot ? 1 : 0);
     m_respringShown->setTarget(m_panelVM->isRespringSuggested() && m_panelVM->isInMorePanel() ? 1 : 0);
+    if (carriesFocus)
+        carryFocus(leaving, desired);
+}
+
+bool PanelView::isFocusOn(const QWidget* page) const
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && page && (page->isAncestorOf(focus) || m_bar->isAncestorOf(focus));
+}
+
+void PanelView::carryFocus(QWidget* from, QWidget* to)
+{
+    // A focus that was on the page that went, or on the bar's button that sent it away, lands
+    // where the eye goes next: the list's chosen row, the page's first control, or the row or
+    // button that led to the page left. Otherwise Qt passes it to the next control in the chain,
+    // which may be out of sight in the scrolled list.
+    QWidget* target = nullptr;
+    if (auto* list = qobject_cast<PresetPanelView*>(to)) {
+        target = list->row(list->selectedPresetName());
+        if (!target && !list->focusChain().isEmpty())
+            target = list->focusChain().first();
+    } else if (to == m_morePage) {
+        target = m_morePage->focusChain().value(0);
+    } else if (from == m_lockPage) {
+        target = m_root->lockPicker();
+    } else if (from == m_homePage) {
+        target = m_root->homePicker();
+    } else {
+        target = m_bar->moreButton();
+    }
+    if (target)
+        target->setFocus(Qt::OtherFocusReason);
+}
+
+void PanelView::refreshFocusChain()
+{
+    // Tab follows the eye: the switcher left to right, the page top to bottom, the bottom bar,
+    // then the hint below it. Hidden controls are passed over, so every page is in the chain.
+    QList<QWidget*> chain{m_switcher->saveButton(), m_switcher->appearanceButton(), m_switcher->powerButton(),
+                          m_root->lockPicker(), m_root->homePicker()};
+    chain << m_lockPage->focusChain() << m_homePage->focusChain() << m_morePage->focusChain();
+    chain << m_bar->moreButton() << m_bar->backButton() << m_bar->respringButton();
+    if (m_overlay)
+        chain << m_overlay.data();
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
 }
 
 void PanelView::rootPanelChanged()
@@ -382,6 +436,7 @@ void PanelView::syncOverlay()
         m_overlay->setGraphicsEffect(new QGraphicsOpacityEffect(m_overlay));
         m_overlay->lower(); // behind the panel stack
         m_overlay->show();
+        refreshFocusChain();
         m_overlayOpacity->setTarget(1);
         relayout();
         applyOpacities();

@@ -1,6 +1,7 @@
 #include "VivraAppUi/panel/PresetPicker.h"
 
 #include "VivraAppUi/controls/ColorDotsView.h"
+#include "VivraAppUi/controls/FocusRing.h"
 #include "VivraAppUi/controls/TextStyle.h"
 
 #include "VivraApp/PanelViewModel.h"
@@ -30,13 +31,15 @@ PresetPicker::PresetPicker(PanelTarget target, PanelViewModel* panelVM, ViewMode
     , m_title(new QLabel(this))
     , m_dots(new ColorDotsView(this))
 {
+    FocusRing::track();
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setFont(TextStyle::font(TextStyle::Role::body));
     setAccessibleName(m_name->text());
 
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    // Room for the focus outline around the name, the title and the last colour dot.
+    row->setContentsMargins(kFocusPadding, kFocusPadding, kFocusPadding, kFocusPadding);
     row->addWidget(m_name, 0, Qt::AlignTop);
     auto* trailing = new QVBoxLayout;
     trailing->setSpacing(4);
@@ -143,16 +146,11 @@ QSize PresetPicker::sizeHint() const
 
 void PresetPicker::paintEvent(QPaintEvent*)
 {
-    if (!hasFocus())
+    if (!FocusRing::isShown(this))
         return;
     // Only the keyboard focus is drawn; the labels and dots draw themselves.
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor ring = accentColor().toQColor();
-    ring.setAlphaF(0.6);
-    painter.setPen(QPen(ring, 1.5));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 6, 6);
+    FocusRing::paint(painter, QRectF(rect()));
 }
 
 void PresetPicker::changeEvent(QEvent* event)

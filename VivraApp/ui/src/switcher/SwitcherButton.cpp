@@ -1,6 +1,7 @@
 #include "VivraAppUi/switcher/SwitcherButton.h"
 
 #include "VivraAppUi/window/AccentOrFrosted.h"
+#include "VivraAppUi/controls/FocusRing.h"
 #include "VivraAppUi/controls/SystemImage.h"
 
 #include <QPainter>
@@ -17,6 +18,7 @@ SwitcherButton::SwitcherButton(std::vector<QString> systemImages, QMargins inset
     , m_opacities(m_systemImages.size(), 1.0)
     , m_insets(insets)
 {
+    FocusRing::track();
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -61,11 +63,6 @@ void SwitcherButton::paintEvent(QPaintEvent*)
         AccentOrFrosted::paint(painter, mask, QPointF(x, y), m_accent, m_accentMix, m_opacities[i]);
         x += kSymbolSize + kSymbolSpacing;
     }
-    if (hasFocus()) {
-        painter.setOpacity(1.0);
-        QColor ring = m_accentMix > 0.5 ? m_accent : QColor(255, 255, 255, 200);
-        painter.setPen(QPen(ring, 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(content).adjusted(-3.25, -3.25, 3.25, 3.25), 5, 5);
-    }
+    if (FocusRing::isShown(this))
+        FocusRing::paint(painter, QRectF(content).adjusted(-4, -4, 4, 4), 6);
 }

@@ -18,6 +18,11 @@ QColor Material::regularForeground(ColorScheme scheme)
     return scheme == ColorScheme::dark ? QColor(20, 20, 22, 205) : QColor(255, 255, 255, 222);
 }
 
+QColor Material::secondaryLabel(ColorScheme scheme)
+{
+    return scheme == ColorScheme::dark ? QColor(235, 235, 245) : QColor(60, 60, 67);
+}
+
 QColor Material::separator(ColorScheme scheme)
 {
     return scheme == ColorScheme::dark ? QColor(255, 255, 255, 46) : QColor(60, 60, 67, 56);

@@ -15,6 +15,8 @@ class Checkbox : public PrimaryButtonStyle {
 
 public:
     static constexpr int kBoxSize = 28;
+    // Between the row's edge, where its focus outline runs, and the title and box.
+    static constexpr int kFocusPadding = 6;
 
     // The title is shown as given. vm is borrowed.
     Checkbox(const QString& title, platform::Binding<bool> isSelected, ViewModel* vm, QWidget* parent = nullptr);
@@ -29,6 +31,11 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // A title too long for the row's width wraps, and the row grows to hold it.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    // Where the title is drawn in a row of this size.
+    QRect titleRect(const QRect& rect) const;
 
 protected:
     void paintLabel(QPainter& painter, const QRect& rect) override;

@@ -17,6 +17,9 @@ class FootnoteView : public QWidget {
 
 public:
     static constexpr int kWidth = 314;
+    // The least room between the text and the window's edges: inside the card's edge, as at the
+    // window's usual width.
+    static constexpr int kEdgeMargin = 15;
     static constexpr int kLineSpacing = 2;
 
     explicit FootnoteView(ViewModel* vm, QWidget* parent = nullptr);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VivraApp/ViewModel.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -9,7 +11,13 @@ class HintHolder : public QWidget {
     Q_OBJECT
 
 public:
+    // Like a list row's text, clear of the card's edges and the scroll bar.
+    static constexpr int kHorizontalInset = 16;
+
     explicit HintHolder(QWidget* parent = nullptr);
+
+    // The text in the material's secondary colour of this appearance.
+    void setColorScheme(ViewModel::ColorScheme scheme);
 
     QLabel* label() const { return m_label; }
 

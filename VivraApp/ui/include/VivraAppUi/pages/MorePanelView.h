@@ -53,6 +53,8 @@ public:
     ValuePicker* renderPicker(const QString& title) const;
     QString renderSectionTitle() const;
     QScrollArea* scrollArea() const { return m_scroll; }
+    // The page's controls as the eye reads them, top to bottom: the keyboard's order.
+    QList<QWidget*> focusChain() const;
 
 protected:
     void showEvent(QShowEvent* event) override;

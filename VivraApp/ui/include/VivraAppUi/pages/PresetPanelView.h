@@ -63,6 +63,8 @@ public:
     HintHolder* hintHolder() const { return m_hint; }
     EmptyHolder* emptyHolder() const { return m_empty; }
     QScrollArea* scrollArea() const { return m_scroll; }
+    // The page's controls as the eye reads them, top to bottom: the keyboard's order.
+    QList<QWidget*> focusChain() const;
     RenamePresetDialog* renameDialog() const;
     bool isRenameSheetPresented() const { return m_isRenameSheetPresented; }
     const std::optional<QString>& presetToRename() const { return m_presetToRename; }
@@ -78,6 +80,12 @@ private:
     void refreshTint();
     void setIsRenameSheetPresented(bool presented);
     void moveFocus(PresetRow* from, int key);
+
+signals:
+    // The user-defined rows were made again; the keyboard's order may have changed.
+    void focusChainChanged();
+
+private:
     void connectRow(PresetRow* row);
     void refuseDelete(PresetRow* row);
 

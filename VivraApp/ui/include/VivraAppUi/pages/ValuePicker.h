@@ -25,6 +25,9 @@ class ValuePicker : public QWidget {
 public:
     using TextProvider = std::function<QString(double)>;
 
+    // Between the picker's edge, where its focus outline runs, and its title and slider.
+    static constexpr int kFocusPadding = 6;
+
     // The value label's spring: response 0.15 s, damping fraction 0.85.
     static constexpr double kLabelResponse = 0.15;
     static constexpr double kLabelDampingFraction = 0.85;
@@ -55,6 +58,7 @@ public:
     void refresh();
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -83,6 +83,9 @@ private:
     void syncOverlay();
     void rootPanelChanged();
     void applyOpacities();
+    void refreshFocusChain();
+    bool isFocusOn(const QWidget* page) const;
+    void carryFocus(QWidget* from, QWidget* to);
 
     std::unique_ptr<TransparentNavigationDelegate> m_navigationDelegate;
     AboutToDo* m_aboutTo;

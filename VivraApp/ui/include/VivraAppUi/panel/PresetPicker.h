@@ -18,6 +18,8 @@ class PresetPicker : public QAbstractButton {
 
 public:
     static constexpr int kTitleWidth = 200;
+    // Between the row's edge, where its focus outline runs, and its content.
+    static constexpr int kFocusPadding = 6;
 
     // panelVM and vm are borrowed.
     PresetPicker(PanelTarget target, PanelViewModel* panelVM, ViewModel* vm, QWidget* parent = nullptr);

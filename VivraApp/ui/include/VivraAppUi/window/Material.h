@@ -20,6 +20,9 @@ public:
     static QColor regularTint(ColorScheme scheme);
     // Symbols and text drawn "in the material".
     static QColor regularForeground(ColorScheme scheme);
+    // Secondary text on the material, such as a list's hint: readable (4.5:1 or more) on the
+    // material over a dark or a light backdrop.
+    static QColor secondaryLabel(ColorScheme scheme);
     // A hairline divider on the material.
     static QColor separator(ColorScheme scheme);
 

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QRectF>
+
+class QPainter;
+class QWidget;
+
+// The outline that marks the control with the keyboard focus. Like Qt's own styles, a window shows
+// it only while the keyboard drives it: from a Tab, Backtab, shortcut or any other key, until the
+// next mouse press or touch in that window. A click moves the focus quietly, and a window that has
+// just opened shows none. Main thread only.
+class FocusRing {
+public:
+    FocusRing() = delete;
+
+    static constexpr double kWidth = 2;
+    static constexpr double kRadius = 8;
+
+    // Starts following keys and presses; every focusable control calls it when it is made.
+    static void track();
+
+    // Whether widget has the focus and its window is driven by the keyboard.
+    static bool isShown(const QWidget* widget);
+    // Whether widget's window is driven by the keyboard.
+    static bool isKeyboardDriven(const QWidget* widget);
+
+    // The outline just inside rect: a blue line that stands out on the light and the dark card,
+    // edged with a light line that keeps it visible on a dark or a blue background.
+    static void paint(QPainter& painter, const QRectF& rect, double radius = kRadius);
+};

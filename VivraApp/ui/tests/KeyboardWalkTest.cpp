@@ -1,0 +1,256 @@
+#include "UiFixture.h"
+
+#include "pages/PresetRow_p.h"
+
+#include "VivraAppUi/controls/FocusRing.h"
+#include "VivraAppUi/overlay/AboutToDoView.h"
+#include "VivraAppUi/pages/MorePanelView.h"
+#include "VivraAppUi/pages/PresetPanelView.h"
+#include "VivraAppUi/pages/ValuePicker.h"
+#include "VivraAppUi/panel/PanelBottomBar.h"
+#include "VivraAppUi/panel/PanelButton.h"
+#include "VivraAppUi/panel/PanelCard.h"
+#include "VivraAppUi/panel/PanelRootPage.h"
+#include "VivraAppUi/panel/PresetPicker.h"
+#include "VivraAppUi/switcher/SwitcherButton.h"
+#include "VivraAppUi/switcher/SwitcherView.h"
+
+#include "ColorsOfLightness.h"
+
+#include <QApplication>
+#include <QSlider>
+
+#include <algorithm>
+
+namespace {
+
+using ColorScheme = ViewModel::ColorScheme;
+
+QString nameOf(const QWidget* control)
+{
+    if (!control)
+        return QStringLiteral("(none)");
+    const QString name = control->accessibleName().isEmpty() ? control->objectName() : control->accessibleName();
+    return QString::fromLatin1(control->metaObject()->className()) + u' ' + name;
+}
+
+// What a control draws of itself: a slider's outline is drawn by its picker, around title and value.
+QWidget* face(QWidget* control)
+{
+    if (auto* picker = qobject_cast<ValuePicker*>(control->parentWidget()))
+        return picker;
+    return control;
+}
+
+QImage look(QWidget* control)
+{
+    return face(control)->grab().toImage();
+}
+
+bool isAncestor(const QWidget* ancestor, const QWidget* widget)
+{
+    return ancestor && ancestor->isAncestorOf(widget);
+}
+
+class KeyboardWalk : public UiFixture, public ::testing::WithParamInterface<ColorScheme> {
+protected:
+    void openActive()
+    {
+        open(GetParam());
+        vm()->setHomeDisplayColors({greyOfLightness(30), greyOfLightness(60)});
+        vm()->setLockDisplayColors({greyOfLightness(70), greyOfLightness(20)});
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    static QWidget* focused() { return QApplication::focusWidget(); }
+
+    void press(Qt::Key key)
+    {
+        QTest::keyClick(focused() ? focused() : static_cast<QWidget*>(window.get()), key);
+    }
+
+    // Space on a control that changes the page; the page comes once its request is delivered.
+    void pressSpace()
+    {
+        press(Qt::Key_Space);
+        route();
+        // The list puts the focus on its selected row once its layout has settled.
+        QCoreApplication::processEvents();
+    }
+
+    // Tabs until control has the focus; false when a whole round passes without it.
+    bool tabTo(QWidget* control)
+    {
+        for (int i = 0; i < 200 && focused() != control; ++i)
+            press(Qt::Key_Tab);
+        return focused() == control;
+    }
+
+    // The shown controls as the eye reads them: the switcher bar left to right, the card's page
+    // top to bottom, its bottom bar left to right, then whatever lies below.
+    QList<QWidget*> visualOrder() const
+    {
+        QList<QWidget*> controls;
+        for (QWidget* widget : window->findChildren<QWidget*>()) {
+            if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus))
+                controls << widget;
+        }
+        auto group = [this](const QWidget* widget) {
+            if (isAncestor(panel()->switcherView(), widget))
+                return 0;
+            if (isAncestor(panel()->bottomBar(), widget))
+                return 2;
+            if (isAncestor(panel()->card(), widget))
+                return 1;
+            return 3;
+        };
+        auto key = [&](const QWidget* widget) {
+            const QPoint at = widget->mapTo(window.get(), QPoint(0, 0));
+            return std::tuple(group(widget), at.y(), at.x());
+        };
+        std::stable_sort(controls.begin(), controls.end(), [&](QWidget* a, QWidget* b) { return key(a) < key(b); });
+        return controls;
+    }
+
+    // Tabs once round the window from the focused control. Each control reached must look
+    // different with its focus than after the focus has moved on.
+    QList<QWidget*> walkRound()
+    {
+        QList<QWidget*> reached;
+        for (int i = 0; i < 200; ++i) {
+            QWidget* control = focused();
+            if (!control || reached.contains(control))
+                break;
+            reached << control;
+            EXPECT_TRUE(FocusRing::isShown(control)) << nameOf(control).toStdString();
+            const QImage withFocus = look(control);
+            press(Qt::Key_Tab);
+            EXPECT_NE(focused(), control) << nameOf(control).toStdString();
+            EXPECT_TRUE(withFocus != look(control)) << "no focus shown on " << nameOf(control).toStdString();
+        }
+        return reached;
+    }
+
+    // The round, started anywhere, is the visual order.
+    void expectRoundInVisualOrder(const char* page)
+    {
+        SCOPED_TRACE(page);
+        const QList<QWidget*> expected = visualOrder();
+        QList<QWidget*> reached = walkRound();
+        ASSERT_FALSE(reached.isEmpty());
+        const qsizetype start = expected.indexOf(reached.first());
+        ASSERT_GE(start, 0) << nameOf(reached.first()).toStdString();
+        QList<QWidget*> rotated = expected.mid(start) + expected.mid(0, start);
+        QStringList want;
+        QStringList got;
+        for (QWidget* widget : rotated)
+            want << nameOf(widget);
+        for (QWidget* widget : reached)
+            got << nameOf(widget);
+        EXPECT_EQ(got.join(u'\n').toStdString(), want.join(u'\n').toStdString());
+    }
+
+    // The focused control draws nothing for its focus: it looks as it does without it.
+    void expectNoOutline(const char* after)
+    {
+        QWidget* control = focused();
+        if (!control)
+            return;
+        EXPECT_FALSE(FocusRing::isShown(control)) << after << ": " << nameOf(control).toStdString();
+        const QImage withFocus = look(control);
+        control->clearFocus();
+        EXPECT_TRUE(withFocus == look(control)) << after << ": outline on " << nameOf(control).toStdString();
+        control->setFocus(Qt::MouseFocusReason);
+    }
+};
+
+} // namespace
+
+TEST_P(KeyboardWalk, TabAndSpaceReachEveryControlOfEveryPageInTheOrderTheEyeReads)
+{
+    openActive();
+    // A window that has just opened shows no outline.
+    EXPECT_FALSE(FocusRing::isKeyboardDriven(window.get()));
+    expectNoOutline("launch");
+
+    press(Qt::Key_Tab);
+    expectRoundInVisualOrder("root page");
+
+    // The confirmation's hint, once the power button asks for it, is reached too.
+    ASSERT_TRUE(tabTo(panel()->switcherView()->powerButton()));
+    press(Qt::Key_Space);
+    AboutToDoView* hint = panel()->aboutToDoView();
+    ASSERT_NE(hint, nullptr);
+    ASSERT_TRUE(tabTo(hint));
+    const QImage hintWithFocus = look(hint);
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(hintWithFocus != look(hint)) << "no focus shown on the hint";
+    ASSERT_TRUE(ManualThrottleTimer::fire(cancelTimer));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(panel()->aboutToDoView(), nullptr);
+
+    // A page opened by the keyboard takes the focus to where the eye goes: the chosen row, the
+    // first control; Back returns it to the row that led there.
+    ASSERT_TRUE(tabTo(panel()->rootPage()->lockPicker()));
+    pressSpace();
+    ASSERT_TRUE(panelVM->isInLockPresetPanel());
+    PresetPanelView* lockList = panel()->lockPresetPage();
+    EXPECT_EQ(focused(), lockList->row(lockList->selectedPresetName())) << nameOf(focused()).toStdString();
+    expectRoundInVisualOrder("lock screen list");
+    ASSERT_TRUE(tabTo(panel()->bottomBar()->backButton()));
+    pressSpace();
+    ASSERT_TRUE(panelVM->isInRootPanel());
+    EXPECT_EQ(focused(), panel()->rootPage()->lockPicker()) << nameOf(focused()).toStdString();
+
+    ASSERT_TRUE(tabTo(panel()->rootPage()->homePicker()));
+    pressSpace();
+    ASSERT_TRUE(panelVM->isInHomePresetPanel());
+    expectRoundInVisualOrder("home screen list");
+    ASSERT_TRUE(tabTo(panel()->bottomBar()->backButton()));
+    pressSpace();
+
+    ASSERT_TRUE(tabTo(panel()->bottomBar()->moreButton()));
+    pressSpace();
+    ASSERT_TRUE(panelVM->isInMorePanel());
+    EXPECT_EQ(focused(), static_cast<QWidget*>(panel()->morePage()->displayModePicker()->slider())) << nameOf(focused()).toStdString();
+    expectRoundInVisualOrder("settings page");
+}
+
+TEST_P(KeyboardWalk, AClickMovesTheFocusWithoutAnOutlineUntilAKeyIsUsed)
+{
+    openActive();
+    press(Qt::Key_Tab);
+    ASSERT_TRUE(FocusRing::isShown(focused()));
+
+    // More by mouse: the focus lands on Back, quietly.
+    QTest::mouseClick(panel()->bottomBar()->moreButton(), Qt::LeftButton);
+    route();
+    ASSERT_TRUE(panelVM->isInMorePanel());
+    expectNoOutline("More clicked");
+    QTest::mouseClick(panel()->bottomBar()->backButton(), Qt::LeftButton);
+    route();
+    expectNoOutline("Back clicked");
+
+    SwitcherButton* appearance = panel()->switcherView()->appearanceButton();
+    QTest::mouseClick(appearance, Qt::LeftButton);
+    route();
+    expectNoOutline("appearance clicked");
+
+    QTest::mouseClick(panel()->rootPage()->lockPicker(), Qt::LeftButton);
+    route();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(panelVM->isInLockPresetPanel());
+    expectNoOutline("row clicked");
+
+    // A key shows where the focus is.
+    QWidget* control = focused();
+    ASSERT_NE(control, nullptr);
+    press(Qt::Key_Down);
+    EXPECT_TRUE(FocusRing::isShown(focused())) << nameOf(focused()).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothAppearances, KeyboardWalk, ::testing::Values(ColorScheme::light, ColorScheme::dark),
+                         [](const ::testing::TestParamInfo<ColorScheme>& info) {
+                             return info.param == ColorScheme::light ? "light" : "dark";
+                         });
