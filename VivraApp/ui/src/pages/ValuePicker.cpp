@@ -90,26 +90,19 @@ ValuePicker::ValuePicker(ViewModel* vm, AboutToDo* aboutTo, const QString& title
     m_slider->setFocusPolicy(Qt::StrongFocus);
     // The outline goes around the whole picker, title and value with the slider.
     FocusRing::track();
-    m_slider->installEventFilter(this);
     m_slider->setAccessibleName(title);
     column->addWidget(m_slider);
 
     connect(m_slider, &QSlider::valueChanged, this, &ValuePicker::sliderMovedTo);
     connect(m_slider, &QSlider::sliderPressed, this, &ValuePicker::armConfirmationIfDisabled);
     connect(m_slider, &QSlider::sliderReleased, this, &ValuePicker::armConfirmationIfDisabled);
-    // The wheel scrolls the page the picker lies on; a value changes only by hand or by key.
+    // The wheel scrolls the page the picker lies on, a value changes only by hand or by key, and
+    // the picker repaints its outline with the slider's focus.
     m_slider->installEventFilter(this);
     refresh();
 }
 
 ValuePicker::~ValuePicker() = default;
-
-bool ValuePicker::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_slider && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
-        update();
-    return QWidget::eventFilter(watched, event);
-}
 
 void ValuePicker::paintEvent(QPaintEvent*)
 {
@@ -170,6 +163,9 @@ bool ValuePicker::eventFilter(QObject* watched, QEvent* event)
         event->accept();
         return true;
     }
+    // The ring goes round the whole picker, so the picker repaints with the slider's focus.
+    if (watched == m_slider && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
     return QWidget::eventFilter(watched, event);
 }
 
