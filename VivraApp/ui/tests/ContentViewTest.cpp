@@ -287,7 +287,9 @@ TEST_F(Window, TheAppearanceButtonRebindsEveryViewToAModelOfTheOtherAppearance)
     EXPECT_EQ(panel()->lockPresetPage()->viewModel(), after);
     EXPECT_EQ(panel()->homePresetPage()->viewModel(), after);
     EXPECT_EQ(panel()->morePage()->viewModel(), after);
-    EXPECT_EQ(after->backgroundView(), window->backgroundView()->gradient());
+    ASSERT_NE(after->snapshotWindow(), nullptr);
+    EXPECT_TRUE(after->snapshotWindow()->isShown());
+    EXPECT_EQ(after->snapshotWindow()->grab().size(), window->size() * window->devicePixelRatio());
     // The dark model reads the dark keys: the preview follows its values.
     EXPECT_EQ(window->backgroundView()->displaySpeed(), after->speed());
     EXPECT_EQ(panel()->switcherView()->appearanceButton()->accessibleName(), QStringLiteral("Dark Mode"));
