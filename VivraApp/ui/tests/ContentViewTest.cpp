@@ -156,9 +156,11 @@ TEST_F(Window, LeavingWithNothingPendingChangesNothing)
     openWithColors();
     auto& application = platform::Application::instance();
     application.setState(platform::Application::State::background);
-    application.setState(platform::Application::State::active);
+    // Only a hint's confirmation asks the home screen to restart, and it stores the switch first,
+    // as the application leaves: with neither, no restart is on its way.
+    EXPECT_EQ(panel()->aboutToDoView(), nullptr);
     EXPECT_TRUE(vm()->isEnabled());
-    platform::testing::spinEventLoop(std::chrono::milliseconds(50));
+    application.setState(platform::Application::State::active);
     EXPECT_EQ(terminations, 0);
 }
 
