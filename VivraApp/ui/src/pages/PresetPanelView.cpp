@@ -411,6 +411,9 @@ void PresetPanelView::scrollToSelectedPresetIfNeeded()
     m_shouldScrollToSelectedPreset = false;
     QWidget* content = m_scroll->widget();
     content->layout()->activate();
+    // The content's new minimum reaches the scroll area as a posted request; until it is handled
+    // the content keeps its old height and squeezes the rows, so the row's place is not final.
+    QCoreApplication::sendPostedEvents(m_scroll->viewport(), QEvent::LayoutRequest);
     const int center = selected->mapTo(content, QPoint(0, selected->height() / 2)).y();
     QScrollBar* bar = m_scroll->verticalScrollBar();
     bar->setValue(std::clamp(center - m_scroll->viewport()->height() / 2, bar->minimum(), bar->maximum()));
