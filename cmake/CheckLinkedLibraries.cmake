@@ -1,9 +1,10 @@
 # Fails unless every library the dynamic loader brings in for PROGRAM (recursively, as ldd lists
 # them) avoids each pattern of FORBIDDEN, and some library matches each pattern of REQUIRED; then
-# runs PROGRAM, which must succeed.
-# cmake -DPROGRAM=<file> -DREQUIRED=<regex>,... -DFORBIDDEN=<regex>,... -P CheckLinkedLibraries.cmake
+# runs PROGRAM (with ARGUMENTS, where given), which must succeed.
+# cmake -DPROGRAM=<file> -DREQUIRED=<regex>,... -DFORBIDDEN=<regex>,... [-DARGUMENTS=<arg>,...] -P CheckLinkedLibraries.cmake
 string(REPLACE "," ";" REQUIRED "${REQUIRED}")
 string(REPLACE "," ";" FORBIDDEN "${FORBIDDEN}")
+string(REPLACE "," ";" ARGUMENTS "${ARGUMENTS}")
 execute_process(COMMAND ldd ${PROGRAM} OUTPUT_VARIABLE listing RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "ldd ${PROGRAM} failed (${status})")
@@ -30,7 +31,7 @@ endforeach()
 if(failed)
   message(FATAL_ERROR "ldd ${PROGRAM}:\n${listing}")
 endif()
-execute_process(COMMAND ${PROGRAM} RESULT_VARIABLE status)
+execute_process(COMMAND ${PROGRAM} ${ARGUMENTS} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${PROGRAM} failed (${status})")
 endif()

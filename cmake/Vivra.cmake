@@ -33,9 +33,11 @@ function(vivra_module name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
-# vivra_test(<name> [STARTS_PROCESSES_AMID_THREADS] SOURCES ... LIBS ...)
+# vivra_test(<name> [STARTS_PROCESSES_AMID_THREADS] [WITHOUT_WIDGETS] SOURCES ... LIBS ...)
 # Every test program runs on its own private session bus, offscreen, and every test case in it
 # gets fresh temporary HOME and XDG folders (platform_testing's main).
+# WITHOUT_WIDGETS: the program's main makes no widget application, so that a library without
+# widgets is tested without them too.
 # STARTS_PROCESSES_AMID_THREADS: the program starts other programs and then makes new threads.
 # QProcess starts a program with a vfork-like clone that shares our memory, so the thread
 # sanitizer's after-fork bookkeeping lands in this process and would end it at its next new thread.
@@ -43,7 +45,7 @@ function(vivra_test name)
   if(NOT VIVRA_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "STARTS_PROCESSES_AMID_THREADS" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "STARTS_PROCESSES_AMID_THREADS;WITHOUT_WIDGETS" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
@@ -51,9 +53,13 @@ function(vivra_test name)
   if(ARG_STARTS_PROCESSES_AMID_THREADS AND VIVRA_SANITIZER STREQUAL "tsan")
     set(extra_properties ENVIRONMENT_MODIFICATION "TSAN_OPTIONS=string_append::die_after_fork=0")
   endif()
+  set(test_main platform_testing)
+  if(ARG_WITHOUT_WIDGETS)
+    set(test_main platform_testing_gui)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   vivra_target_defaults(${name})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} platform_testing GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${test_main} GTest::gtest GTest::gmock)
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "dbus-run-session;--")
   gtest_discover_tests(${name}
     TEST_PREFIX "${name}."

@@ -2,10 +2,10 @@
 
 #include "Huecatch/ColorPaletteView.h"
 #include "Huecatch/CreatePresetLink.h"
-#include "Huecatch/LightnessOrder.h"
 
 #include "platform/MainQueue.h"
 
+#include "shared/ColorMaths.h"
 #include "shared/OpenURLLimit.h"
 #include "shared/PresetText.h"
 
@@ -173,10 +173,10 @@ void ShareViewController::didSelectPost()
 void ShareViewController::startLoad(bool forPost)
 {
     const quint64 generation = forPost ? 0 : ++m_previewGeneration;
-    // The block holds the sheet only through its token: a sheet that is gone by the time the
-    // colours arrive drops them. The token is checked on the main thread, where the sheet dies.
+    // The block holds the sheet weakly: a sheet that is gone by the time the colours arrive drops
+    // them. The pointer is only looked at on the main thread, where the sheet dies.
     m_loadQueue.async([attachments = m_attachments, composeText = std::optional<QString>(m_nameField->text()),
-                       alive = std::weak_ptr<const char>(m_alive), self = this, forPost, generation]() mutable {
+                       self = QPointer<ShareViewController>(this), forPost, generation]() mutable {
         LoadedColors loaded;
         {
             // The inputs share data with the sheet's own copies: let go of them here, before the
@@ -185,8 +185,8 @@ void ShareViewController::startLoad(bool forPost)
             const std::optional<QString> text = std::move(composeText);
             loaded = loadColors(inputs, text);
         }
-        platform::mainAsync([alive = std::move(alive), loaded = std::move(loaded), self, forPost, generation] {
-            if (!alive.lock())
+        platform::mainAsync([self = std::move(self), loaded = std::move(loaded), forPost, generation] {
+            if (!self)
                 return;
             if (forPost)
                 self->postCompletion(loaded);
@@ -270,7 +270,7 @@ void ShareViewController::reject()
 std::vector<platform::PlatformColor> ShareViewController::shownColors(std::vector<platform::PlatformColor> colors) const
 {
     colors.resize(std::size_t(std::min<qint64>(numberOfColors(), qint64(colors.size()))));
-    return lightnessOrdered(std::move(colors));
+    return ColorMaths::lightnessOrdered(std::move(colors));
 }
 
 void ShareViewController::showPalette()

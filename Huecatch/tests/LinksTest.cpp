@@ -1,6 +1,5 @@
 #include "Huecatch/CreatePresetLink.h"
 #include "Huecatch/HuecatchSettings.h"
-#include "Huecatch/LightnessOrder.h"
 #include "Huecatch/PaletteLink.h"
 
 #include <gtest/gtest.h>
@@ -60,20 +59,6 @@ TEST(PaletteLink, AnythingElseIsAnInvalidUrl)
         ASSERT_TRUE(std::holds_alternative<SaveError>(result)) << link;
         EXPECT_EQ(std::get<SaveError>(result), SaveError::invalidURL) << link;
     }
-}
-
-TEST(LightnessOrder, DarkestFirstAndStable)
-{
-    const PlatformColor white{1, 1, 1, 1};
-    const PlatformColor black{0, 0, 0, 1};
-    const PlatformColor blue{0, 0, 1, 1};
-    const PlatformColor yellow{1, 1, 0, 1};
-    const PlatformColor grey{0.5, 0.5, 0.5, 1};
-    const PlatformColor seeThroughGrey{0.5, 0.5, 0.5, 0.3}; // same lightness as grey
-    EXPECT_EQ(lightnessOrdered({white, grey, yellow, seeThroughGrey, black, blue}),
-              (std::vector{black, blue, grey, seeThroughGrey, yellow, white}));
-    EXPECT_EQ(lightnessOrdered({seeThroughGrey, grey}), (std::vector{seeThroughGrey, grey}));
-    EXPECT_TRUE(lightnessOrdered({}).empty());
 }
 
 TEST(CreatePresetLink, Text)

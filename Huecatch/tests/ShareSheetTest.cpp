@@ -1,21 +1,24 @@
 #include "Huecatch/ColorPaletteView.h"
 #include "Huecatch/HuecatchSettings.h"
-#include "Huecatch/LightnessOrder.h"
 #include "Huecatch/ShareViewController.h"
 
 #include "HuecatchFixtures.h"
 
 #include "platform/testing/TestSupport.h"
 
+#include "shared/ColorMaths.h"
+
+#include <QBuffer>
 #include <QClipboard>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QThread>
-#include <QTimer>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -103,11 +106,11 @@ TEST(ShareSheet, PreviewShowsTheFirstColoursDarkestFirst)
     ASSERT_EQ(c.cachedColors().size(), 6u);
     EXPECT_EQ(c.cachedColors()[0], colorOf(kSixBands[0].first));
     const std::vector<PlatformColor> firstFour(c.cachedColors().begin(), c.cachedColors().begin() + 4);
-    EXPECT_EQ(c.paletteView()->colors(), lightnessOrdered(firstFour));
+    EXPECT_EQ(c.paletteView()->colors(), ColorMaths::lightnessOrdered(firstFour));
     EXPECT_EQ(c.paletteView()->colors().front(), colorOf(kSixBands[1].first)); // navy is the darkest of four
 
     c.setNumberOfColors(8);
-    EXPECT_EQ(c.paletteView()->colors(), lightnessOrdered(c.cachedColors()));
+    EXPECT_EQ(c.paletteView()->colors(), ColorMaths::lightnessOrdered(c.cachedColors()));
 
     // Stripes of equal height, top to bottom.
     c.paletteView()->resize(96, 96);
@@ -227,19 +230,24 @@ TEST(ShareSheet, DroppedOrPastedImageOrLinkReplacesTheAttachment)
     EXPECT_EQ(c.cachedColors(), (std::vector<PlatformColor>{{0, 0, 1, 1}}));
 }
 
-TEST(ShareSheet, StaysResponsiveWhileALargeImageLoads)
+TEST(ShareSheet, LoadsOffTheMainThread)
 {
-    QImage large(3000, 2000, QImage::Format_RGB32);
-    large.fill(QColor(90, 20, 160));
-    const QString path = platform::testing::sandboxPath() + "/large.png";
-    ASSERT_TRUE(large.save(path, "PNG", 0)); // stored uncompressed: slow to read
+    // The image comes through a pipe that only this thread feeds: a load on the main thread would
+    // wait for it for ever, so the sheet's own queue must be the one waiting.
+    const QString path = platform::testing::sandboxPath() + "/piped.png";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     Sheet sheet(argument(path));
-    int ticks = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-    ticker.start(1);
-    ASSERT_TRUE(sheet.waitForPreview(120000)); // slow under the sanitizers
-    EXPECT_GT(ticks, 0);
+    QFile pipe(path);
+    ASSERT_TRUE(pipe.open(QIODevice::WriteOnly)); // returns once the load has opened its end
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImage image(20, 20, QImage::Format_RGB32);
+    image.fill(QColor(90, 20, 160));
+    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    ASSERT_EQ(pipe.write(png), png.size());
+    pipe.close();
+    ASSERT_TRUE(sheet.waitForPreview());
     EXPECT_EQ(sheet.controller.cachedColors(), (std::vector<PlatformColor>{colorOf(QColor(90, 20, 160))}));
 }
 

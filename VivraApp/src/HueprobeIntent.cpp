@@ -4,7 +4,7 @@
 #include "Hueprobe/HexColor.h"
 #include "Hueprobe/ImageInput.h"
 
-#include "Huecatch/LightnessOrder.h"
+#include "shared/ColorMaths.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -47,7 +47,7 @@ QString HueprobeIntent::perform() const
         input.image, Hueprobe::DominantColorQuality::fair, Hueprobe::DominantColorAlgorithm::iterative);
     colors.resize(std::min(colors.size(), static_cast<std::size_t>(std::max(numberOfColors, 0))));
     if (shouldOrderByLuminance)
-        colors = Huecatch::lightnessOrdered(std::move(colors));
+        colors = ColorMaths::lightnessOrdered(std::move(colors));
 
     QStringList texts;
     for (const platform::PlatformColor& color : colors)

@@ -82,6 +82,7 @@ QStringList NewPresetIntent::parseColorString(const QString& colorString)
 
 QString NewPresetIntent::performNewPreset() const
 {
+    // This process's library registers for the reload before the post below, so it hears it too.
     PresetManager::shared();
 
     const QStringList pieces = parseColorString(colorString.trimmed());

@@ -73,6 +73,7 @@ void createPreset(const QUrl& url, ViewModel& viewModel)
         qCWarning(lcOpenURL, "Could not save the linked preset: %s", error.what());
         return;
     }
+    // This process's library registers for the reload before the post, so it hears it too.
     PresetManager::shared();
     platform::notify_post(PresetManager::kReloadPresetsNotification);
 

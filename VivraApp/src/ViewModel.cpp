@@ -14,64 +14,13 @@
 #include "shared/PresetManager.h"
 #include "shared/VivraPresetUserDefined.h"
 
-#include <QApplication>
-#include <QEvent>
-#include <QTimer>
+#include <QPointer>
 
 namespace {
 
 constexpr double kLightAccentMinimumLightness = 0.75;
 constexpr long long kInterfaceStyleLight = 1;
 constexpr long long kInterfaceStyleDark = 2;
-
-// Swallows the user's input to one window while a snapshot stills it. Disabling the window would
-// grey its controls in the picture.
-class UserInteractionBlocker final : public QObject {
-public:
-    explicit UserInteractionBlocker(QWidget* window)
-        : m_window(window)
-    {
-        qApp->installEventFilter(this);
-    }
-    ~UserInteractionBlocker() override { qApp->removeEventFilter(this); }
-
-    QWidget* window() const { return m_window; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (!isUserInput(event->type()) || !m_window || !watched->isWidgetType())
-            return false;
-        return static_cast<QWidget*>(watched)->window() == m_window;
-    }
-
-private:
-    static bool isUserInput(QEvent::Type type)
-    {
-        switch (type) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::TabletPress:
-        case QEvent::TabletMove:
-        case QEvent::TabletRelease:
-        case QEvent::ContextMenu:
-        case QEvent::Shortcut:
-            return true;
-        default:
-            return false;
-        }
-    }
-
-    QPointer<QWidget> m_window;
-};
 
 ViewModel::ColorList displayColorsOf(const QString& presetName)
 {
@@ -82,6 +31,11 @@ ViewModel::ColorList displayColorsOf(const QString& presetName)
 } // namespace
 
 ViewModel::ViewModel(ColorScheme colorScheme, QObject* parent)
+    : ViewModel(colorScheme, std::make_unique<platform::EventLoopThrottleTimer>(), parent)
+{
+}
+
+ViewModel::ViewModel(ColorScheme colorScheme, std::unique_ptr<platform::ThrottleTimer> snapshotTimer, QObject* parent)
     : QObject(parent)
     , m_id(QUuid::createUuid())
     , m_colorScheme(colorScheme)
@@ -94,7 +48,9 @@ ViewModel::ViewModel(ColorScheme colorScheme, QObject* parent)
     , m_opacitySetting(PreferenceKeys::opacity.forAppearance(colorScheme == ColorScheme::dark))
     , m_frameLimitSetting(PreferenceKeys::frameLimit.forAppearance(colorScheme == ColorScheme::dark))
     , m_renderScaleSetting(PreferenceKeys::renderScale.forAppearance(colorScheme == ColorScheme::dark))
+    , m_snapshotTimer(std::move(snapshotTimer))
 {
+    // This process's library registers for preset reloads before anything of it is read or posted.
     PresetManager& library = PresetManager::shared();
     m_knownHomePresetName = homePresetName();
     m_knownLockPresetName = lockPresetName();
@@ -114,8 +70,14 @@ ViewModel::ViewModel(ColorScheme colorScheme, QObject* parent)
 ViewModel::~ViewModel()
 {
     platform::notify_cancel(m_prefsNotifyToken);
+    m_snapshotTimer->stop();
     // A window stilled by a snapshot in flight gets its input back.
-    m_inputBlocker.reset();
+    m_snapshotWindow.reset();
+}
+
+void ViewModel::setSnapshotWindow(std::unique_ptr<SnapshotWindow> window)
+{
+    m_snapshotWindow = std::move(window);
 }
 
 void ViewModel::setHomeDisplayColors(const ColorList& colors)
@@ -250,31 +212,23 @@ bool ViewModel::isLightAccent(const ColorList& colors) const
 
 void ViewModel::saveSnapshot()
 {
-    if (m_isSavingSnapshot)
-        return;
-    QWidget* background = m_backgroundView;
-    if (!background || !background->isVisible())
+    if (m_isSavingSnapshot || !m_snapshotWindow || !m_snapshotWindow->isShown())
         return;
     m_feedbackGenerator.prepare();
-    setUserInteractionEnabled(background->window(), false);
+    m_snapshotWindow->setUserInteractionEnabled(false);
     setIsSavingSnapshot(true);
     // The background shows the gradient standing still and the panel hides before the picture.
-    QTimer::singleShot(kSnapshotDelay, this, &ViewModel::takeSnapshot);
+    m_snapshotTimer->start(kSnapshotDelay, [this] { takeSnapshot(); });
 }
 
 void ViewModel::takeSnapshot()
 {
-    QWidget* window = m_inputBlocker ? static_cast<UserInteractionBlocker*>(m_inputBlocker.get())->window() : nullptr;
-    if (!window && m_backgroundView)
-        window = m_backgroundView->window();
-    const QImage image = window ? window->grab().toImage() : QImage();
+    const QImage image = m_snapshotWindow ? m_snapshotWindow->grab() : QImage();
     const long long style = m_colorScheme == ColorScheme::light ? kInterfaceStyleLight : kInterfaceStyleDark;
-    const std::weak_ptr<int> lifetime = m_lifetime;
+    // Looked at on the main thread only, where this model dies.
     QPointer<ViewModel> self(this);
     // The static wallpaper waits for the home screen, so it never holds up the main thread.
-    platform::globalAsync([image, style, lifetime, self] {
-        if (lifetime.expired())
-            return;
+    platform::globalAsync([image, style, self] {
         QString wallpaperError;
         const bool wallpaperSet = ARVUtils::setWallpaperImage(image, style, &wallpaperError);
         platform::mainAsync([image, self, wallpaperSet, wallpaperError] {
@@ -298,15 +252,6 @@ void ViewModel::imageDidFinishSaving(const QImage&, const std::optional<QString>
     m_feedbackGenerator.notificationOccurred(error ? platform::NotificationFeedbackGenerator::FeedbackType::error
                                                    : platform::NotificationFeedbackGenerator::FeedbackType::success);
     setIsSavingSnapshot(false);
-    setUserInteractionEnabled(m_backgroundView ? m_backgroundView->window() : nullptr, true);
-}
-
-void ViewModel::setUserInteractionEnabled(QWidget* window, bool enabled)
-{
-    if (enabled) {
-        m_inputBlocker.reset();
-        return;
-    }
-    if (window)
-        m_inputBlocker = std::make_unique<UserInteractionBlocker>(window);
+    if (m_snapshotWindow)
+        m_snapshotWindow->setUserInteractionEnabled(true);
 }

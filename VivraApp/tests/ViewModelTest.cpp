@@ -6,6 +6,7 @@
 #include "platform/Device.h"
 #include "platform/NotificationFeedbackGenerator.h"
 #include "platform/PhotoLibrary.h"
+#include "platform/testing/ManualThrottleTimer.h"
 #include "platform/testing/TestSupport.h"
 
 #include "shared/ColorMaths.h"
@@ -13,18 +14,15 @@
 #include "shared/PresetManager.h"
 #include "shared/VivraPresetUserDefined.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QMouseEvent>
-#include <QPushButton>
 #include <QThreadPool>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 using platform::NotificationFeedbackGenerator;
 using platform::PlatformColor;
@@ -208,43 +206,68 @@ TEST(AccentColor, EqualLightnessKeepsTheFirstAndEmptyGivesTheAsset)
 
 namespace {
 
+using platform::testing::ManualThrottleTimer;
+
+// The window as the state sees it, with what the model asked of it.
+class RecordingWindow final : public SnapshotWindow {
+public:
+    struct State {
+        bool shown = true;
+        bool inputEnabled = true;
+        int grabs = 0;
+        bool destroyed = false;
+    };
+
+    explicit RecordingWindow(State& state)
+        : m_state(state)
+    {
+    }
+    ~RecordingWindow() override { m_state.destroyed = true; }
+
+    bool isShown() const override { return m_state.shown; }
+    void setUserInteractionEnabled(bool enabled) override { m_state.inputEnabled = enabled; }
+    QImage grab() const override
+    {
+        ++m_state.grabs;
+        QImage image(kSize, QImage::Format_RGB32);
+        image.fill(QColor(40, 90, 200));
+        return image;
+    }
+
+    static constexpr QSize kSize{120, 200};
+
+private:
+    State& m_state;
+};
+
 class Snapshot : public ::testing::Test {
 protected:
     void SetUp() override
     {
         NotificationFeedbackGenerator::clearRecords();
-        window.resize(120, 200);
-        auto* layout = new QVBoxLayout(&window);
-        background = new QWidget(&window);
-        button = new QPushButton("Tap", &window);
-        layout->addWidget(background);
-        layout->addWidget(button);
-        QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
-        window.show();
-        model.setBackgroundView(background);
+        model->setSnapshotWindow(std::make_unique<RecordingWindow>(window));
     }
 
     void TearDown() override { QThreadPool::globalInstance()->waitForDone(); }
 
+    // Ends the still wait: the picture is taken and saved.
+    void endDelay()
+    {
+        ASSERT_TRUE(delay.armed);
+        EXPECT_EQ(delay.interval, ViewModel::kSnapshotDelay);
+        EXPECT_EQ(window.grabs, 0) << "not pictured before the window is still";
+        ASSERT_TRUE(ManualThrottleTimer::fire(delay));
+        EXPECT_EQ(window.grabs, 1);
+    }
+
     bool finished()
     {
-        return platform::testing::waitUntil([&] { return !model.isSavingSnapshot(); }, std::chrono::seconds(10));
+        return platform::testing::waitUntil([&] { return !model->isSavingSnapshot(); }, std::chrono::seconds(10));
     }
 
-    void click()
-    {
-        const QPointF at(5, 5);
-        QMouseEvent press(QEvent::MouseButtonPress, at, button->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, button->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(button, &press);
-        QApplication::sendEvent(button, &release);
-    }
-
-    ViewModel model{ColorScheme::dark};
-    QWidget window;
-    QWidget* background = nullptr;
-    QPushButton* button = nullptr;
-    int clicks = 0;
+    RecordingWindow::State window;
+    ManualThrottleTimer::State delay;
+    std::unique_ptr<ViewModel> model = std::make_unique<ViewModel>(ColorScheme::dark, std::make_unique<ManualThrottleTimer>(delay));
 };
 
 QStringList savedPhotos()
@@ -256,24 +279,25 @@ QStringList savedPhotos()
 
 TEST_F(Snapshot, StillsTheWindowThenSavesAPhotoWithASuccessHaptic)
 {
-    model.saveSnapshot();
-    EXPECT_TRUE(model.isSavingSnapshot());
+    EXPECT_EQ(ViewModel::kSnapshotDelay, std::chrono::seconds(1));
+    model->saveSnapshot();
+    EXPECT_TRUE(model->isSavingSnapshot());
     EXPECT_EQ(NotificationFeedbackGenerator::prepareCount(), 1);
-    click();
-    EXPECT_EQ(clicks, 0) << "the window takes no input while it is still";
+    EXPECT_FALSE(window.inputEnabled) << "the window takes no input while it is still";
 
-    model.saveSnapshot(); // a second one while the first runs does nothing
+    model->saveSnapshot(); // a second one while the first runs does nothing
     EXPECT_EQ(NotificationFeedbackGenerator::prepareCount(), 1);
+    EXPECT_EQ(delay.starts, 1);
 
+    endDelay();
     ASSERT_TRUE(finished());
     EXPECT_EQ(NotificationFeedbackGenerator::recordedNotifications(),
               std::vector{NotificationFeedbackGenerator::FeedbackType::success});
     const QStringList photos = savedPhotos();
     ASSERT_EQ(photos.size(), 1);
     const QImage photo(platform::PhotoLibrary::folderPath() + "/" + photos.first());
-    EXPECT_EQ(photo.size(), window.size());
-    click();
-    EXPECT_EQ(clicks, 1) << "input is back";
+    EXPECT_EQ(photo.size(), RecordingWindow::kSize);
+    EXPECT_TRUE(window.inputEnabled) << "input is back";
 }
 
 TEST_F(Snapshot, AFailedPhotoSaveGivesTheErrorHaptic)
@@ -282,12 +306,12 @@ TEST_F(Snapshot, AFailedPhotoSaveGivesTheErrorHaptic)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    model.saveSnapshot();
+    model->saveSnapshot();
+    endDelay();
     ASSERT_TRUE(finished());
     EXPECT_EQ(NotificationFeedbackGenerator::recordedNotifications(),
               std::vector{NotificationFeedbackGenerator::FeedbackType::error});
-    click();
-    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(window.inputEnabled);
 }
 
 // Below version 16 the snapshot also becomes the static wallpaper; here no home screen takes it.
@@ -304,15 +328,26 @@ TEST_F(Snapshot, AStaticWallpaperThatIsNotSetGivesTheErrorHapticAndThePhotoIsSav
     EXPECT_EQ(savedPhotos().size(), 1);
 }
 
-TEST_F(Snapshot, NothingHappensWithoutABackgroundViewOnScreen)
+TEST_F(Snapshot, NothingHappensWithoutAWindowOnScreen)
 {
-    window.hide();
-    model.saveSnapshot();
-    EXPECT_FALSE(model.isSavingSnapshot());
-    model.setBackgroundView(nullptr);
-    model.saveSnapshot();
-    EXPECT_FALSE(model.isSavingSnapshot());
-    platform::testing::spinEventLoop(std::chrono::milliseconds(50));
+    window.shown = false;
+    model->saveSnapshot();
+    EXPECT_FALSE(model->isSavingSnapshot());
+    model->setSnapshotWindow(nullptr);
+    model->saveSnapshot();
+    EXPECT_FALSE(model->isSavingSnapshot());
+    // Nothing is pending: every later step of a snapshot waits on the still delay.
+    EXPECT_EQ(delay.starts, 0);
+    EXPECT_TRUE(window.inputEnabled);
     EXPECT_EQ(NotificationFeedbackGenerator::prepareCount(), 0);
     EXPECT_TRUE(NotificationFeedbackGenerator::recordedNotifications().empty());
+}
+
+TEST_F(Snapshot, AModelGoneWhileTheWindowIsStillGivesItsInputBack)
+{
+    model->saveSnapshot();
+    ASSERT_FALSE(window.inputEnabled);
+    model.reset();
+    EXPECT_TRUE(window.destroyed);
+    EXPECT_FALSE(delay.armed);
 }

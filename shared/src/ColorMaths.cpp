@@ -1,5 +1,6 @@
 #include "shared/ColorMaths.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ColorMaths {
@@ -78,6 +79,14 @@ Components xyzToSRGB(const Components& xyza)
 double lightness(const platform::PlatformColor& color)
 {
     return xyzToLab(srgbToXYZ(rgbaComponents(color)))[0] / 100;
+}
+
+std::vector<platform::PlatformColor> lightnessOrdered(std::vector<platform::PlatformColor> colors)
+{
+    std::stable_sort(colors.begin(), colors.end(), [](const platform::PlatformColor& l, const platform::PlatformColor& r) {
+        return lightness(l) < lightness(r);
+    });
+    return colors;
 }
 
 platform::PlatformColor setLChComponent(LChComponent component, const platform::PlatformColor& color, double value)

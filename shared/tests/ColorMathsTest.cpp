@@ -82,3 +82,17 @@ TEST(ColorMaths, SetLChComponentReplacesOneComponent)
     EXPECT_NEAR(flat[1], 0, 1e-4);
     EXPECT_NEAR(flat[2], 0, 1e-4);
 }
+
+TEST(ColorMaths, LightnessOrderIsDarkestFirstAndStable)
+{
+    const PlatformColor white{1, 1, 1, 1};
+    const PlatformColor black{0, 0, 0, 1};
+    const PlatformColor blue{0, 0, 1, 1};
+    const PlatformColor yellow{1, 1, 0, 1};
+    const PlatformColor grey{0.5, 0.5, 0.5, 1};
+    const PlatformColor seeThroughGrey{0.5, 0.5, 0.5, 0.3}; // same lightness as grey
+    EXPECT_EQ(lightnessOrdered({white, grey, yellow, seeThroughGrey, black, blue}),
+              (std::vector{black, blue, grey, seeThroughGrey, yellow, white}));
+    EXPECT_EQ(lightnessOrdered({seeThroughGrey, grey}), (std::vector{seeThroughGrey, grey}));
+    EXPECT_TRUE(lightnessOrdered({}).empty());
+}

@@ -102,7 +102,6 @@ private:
     quint64 m_previewGeneration = 0;
     bool m_posting = false;
     bool m_finished = false;
-    std::shared_ptr<const char> m_alive = std::make_shared<const char>('\0');
     platform::SerialQueue m_loadQueue;
 
     QLineEdit* m_nameField;

@@ -2,16 +2,17 @@
 
 #include "shared/DisplayMode.h"
 
+#include "VivraApp/SnapshotWindow.h"
+
 #include "platform/NotificationFeedbackGenerator.h"
 #include "platform/PlatformColor.h"
+#include "platform/Throttle.h"
 
 #include "shared/Setting.h"
 
 #include <QImage>
 #include <QObject>
-#include <QPointer>
 #include <QUuid>
-#include <QWidget>
 
 #include <chrono>
 #include <memory>
@@ -49,6 +50,8 @@ public:
     static constexpr std::chrono::milliseconds kSnapshotDelay{1000};
 
     explicit ViewModel(ColorScheme colorScheme, QObject* parent = nullptr);
+    // snapshotTimer is the one-shot timer of the snapshot's delay (tests hand in one they end).
+    ViewModel(ColorScheme colorScheme, std::unique_ptr<platform::ThrottleTimer> snapshotTimer, QObject* parent = nullptr);
     ~ViewModel() override;
 
     const QUuid& id() const { return m_id; }
@@ -94,13 +97,9 @@ public:
     // The display mode the application was opened with.
     DisplayMode initialDisplayMode() const { return m_initialDisplayMode; }
 
-    // Borrowed views, set by the interface; nullptr once gone.
-    QWidget* backgroundView() const { return m_backgroundView; }
-    void setBackgroundView(QWidget* view) { m_backgroundView = view; }
-    QWidget* viewController() const { return m_viewController; }
-    void setViewController(QWidget* controller) { m_viewController = controller; }
-    QWidget* alertViewController() const { return m_alertViewController; }
-    void setAlertViewController(QWidget* controller) { m_alertViewController = controller; }
+    // The window the snapshot pictures, handed in by the interface; nullptr before.
+    const SnapshotWindow* snapshotWindow() const { return m_snapshotWindow.get(); }
+    void setSnapshotWindow(std::unique_ptr<SnapshotWindow> window);
 
     void reloadHomeDisplayColors();
     void reloadLockDisplayColors();
@@ -118,7 +117,7 @@ public:
 
     // Stills the window, then after kSnapshotDelay grabs it, sets it as the static wallpaper of
     // this appearance (off the main thread) and saves it as a photo; ends with a success or error
-    // haptic. Does nothing while a snapshot runs, or without a background view on screen.
+    // haptic. Does nothing while a snapshot runs, or without a snapshot window on screen.
     void saveSnapshot();
 
     // The completion of the photo save: the finish step of the snapshot.
@@ -147,7 +146,6 @@ private:
     void storedPresetNamesMayHaveChanged();
     void presetLibraryChanged();
     void takeSnapshot();
-    void setUserInteractionEnabled(QWidget* window, bool enabled);
 
     const QUuid m_id;
     const ColorScheme m_colorScheme;
@@ -173,11 +171,8 @@ private:
     int m_prefsNotifyToken = -1;
 
     DisplayMode m_initialDisplayMode = DisplayMode::both;
-    QPointer<QWidget> m_backgroundView;
-    QPointer<QWidget> m_viewController;
-    QPointer<QWidget> m_alertViewController;
+    std::unique_ptr<SnapshotWindow> m_snapshotWindow;
+    // Owned, so its end never reaches a destroyed model.
+    std::unique_ptr<platform::ThrottleTimer> m_snapshotTimer;
     platform::NotificationFeedbackGenerator m_feedbackGenerator;
-    // Watched by the off-main-thread step of a snapshot; expires with this object.
-    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
-    std::unique_ptr<QObject> m_inputBlocker;
 };

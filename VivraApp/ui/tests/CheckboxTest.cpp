@@ -6,6 +6,7 @@
 
 #include "VivraApp/ViewModel.h"
 
+#include "platform/testing/MockClock.h"
 #include "platform/testing/TestSupport.h"
 
 #include <QSignalSpy>
@@ -117,11 +118,14 @@ TEST(ZFCheckbox, SelectingJumpsWithoutAnimationAndMorphsWithIt)
     EXPECT_DOUBLE_EQ(box.strokes().line2End, 0.28);
     EXPECT_EQ(box.strokeColor(), box.lineColor().toQColor());
 
+    platform::testing::MockClock clock;
     box.setSelected(false, true);
     EXPECT_TRUE(box.isAnimating());
-    ASSERT_TRUE(waitUntil([&] { return box.progress() < 0.9; }));
+    clock.advance(0.1);
+    ASSERT_TRUE(waitUntil([&] { return box.progress() < 1; }));
     EXPECT_GT(box.progress(), 0.0); // on the way, not there
-    ASSERT_TRUE(waitUntil([&] { return !box.isAnimating(); }, std::chrono::seconds(3)));
+    clock.advance(10);
+    ASSERT_TRUE(waitUntil([&] { return !box.isAnimating(); }));
     EXPECT_DOUBLE_EQ(box.progress(), 0);
 }
 
@@ -151,6 +155,7 @@ TEST(ZFCheckbox, WithInputOnATapInsideTogglesAndTheCoordinatorCopiesTheState)
 
 TEST(CheckboxRow, TheRowTogglesItsValueAndTheBoxFollows)
 {
+    platform::testing::MockClock clock;
     ViewModel vm(ViewModel::ColorScheme::dark);
     Binding<bool> carPlay([&] { return vm.isCarPlayEnabled(); }, [&](bool v) { vm.setIsCarPlayEnabled(v); });
     Checkbox row(QStringLiteral("Enabled in CarPlay"), carPlay, &vm);
@@ -182,7 +187,8 @@ TEST(CheckboxRow, TheRowTogglesItsValueAndTheBoxFollows)
     EXPECT_TRUE(vm.isCarPlayEnabled());
 
     // Changed elsewhere, outside a toggle of the row: the box jumps.
-    ASSERT_TRUE(waitUntil([&] { return !box->isAnimating(); }, std::chrono::seconds(3)));
+    clock.advance(10);
+    ASSERT_TRUE(waitUntil([&] { return !box->isAnimating(); }));
     vm.setIsCarPlayEnabled(false);
     EXPECT_FALSE(box->isSelected());
     EXPECT_FALSE(box->isAnimating());

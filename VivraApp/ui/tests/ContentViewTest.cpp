@@ -216,9 +216,11 @@ TEST_F(Window, LeavingWithNothingPendingChangesNothing)
     openWithColors();
     auto& application = platform::Application::instance();
     application.setState(platform::Application::State::background);
-    application.setState(platform::Application::State::active);
+    // Only a hint's confirmation asks the home screen to restart, and it stores the switch first,
+    // as the application leaves: with neither, no restart is on its way.
+    EXPECT_EQ(panel()->aboutToDoView(), nullptr);
     EXPECT_TRUE(vm()->isEnabled());
-    platform::testing::spinEventLoop(std::chrono::milliseconds(50));
+    application.setState(platform::Application::State::active);
     EXPECT_EQ(terminations, 0);
 }
 
@@ -466,7 +468,9 @@ TEST_F(Window, TheAppearanceButtonRebindsEveryViewToAModelOfTheOtherAppearance)
     EXPECT_EQ(panel()->lockPresetPage()->viewModel(), after);
     EXPECT_EQ(panel()->homePresetPage()->viewModel(), after);
     EXPECT_EQ(panel()->morePage()->viewModel(), after);
-    EXPECT_EQ(after->backgroundView(), window->backgroundView()->gradient());
+    ASSERT_NE(after->snapshotWindow(), nullptr);
+    EXPECT_TRUE(after->snapshotWindow()->isShown());
+    EXPECT_EQ(after->snapshotWindow()->grab().size(), window->size() * window->devicePixelRatio());
     // The dark model reads the dark keys: the preview follows its values.
     EXPECT_EQ(window->backgroundView()->displaySpeed(), after->speed());
     EXPECT_EQ(panel()->switcherView()->appearanceButton()->accessibleName(), QStringLiteral("Dark Mode"));

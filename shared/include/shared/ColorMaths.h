@@ -3,6 +3,7 @@
 #include "platform/PlatformColor.h"
 
 #include <array>
+#include <vector>
 
 // Colour measurement for the interface: sRGB to CIE XYZ (D65, white Y = 1) to CIE L*a*b* and back,
 // and a normalised LCh form. Components are extended sRGB and never clamped; the fourth value
@@ -21,6 +22,9 @@ Components xyzToSRGB(const Components& xyza);
 
 // L* / 100: 0 for black, 1 for white.
 double lightness(const platform::PlatformColor& color);
+
+// Darkest first by lightness; colours of equal lightness keep their order.
+std::vector<platform::PlatformColor> lightnessOrdered(std::vector<platform::PlatformColor> colors);
 
 // The colour with one normalised LCh component replaced: lightness = L*/100,
 // chroma = sqrt(a*² + b*²)/128, hue in turns (0 up to 1), opacity = alpha.

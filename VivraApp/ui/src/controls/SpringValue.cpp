@@ -1,7 +1,6 @@
 #include "VivraAppUi/controls/SpringValue.h"
 
-#include <QDeadlineTimer>
-#include <QElapsedTimer>
+#include "platform/MediaTime.h"
 
 #include <cmath>
 #include <numbers>
@@ -9,16 +8,6 @@
 namespace {
 
 bool g_animationsEnabled = true;
-
-qint64 nowNs()
-{
-    static QElapsedTimer clock = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return clock.nsecsElapsed();
-}
 
 // Closer than this to the target, and the spring is done.
 constexpr double kRestThreshold = 1e-3;
@@ -69,7 +58,7 @@ void SpringValue::setTarget(double target, bool animated)
         return;
     m_recoil.setTarget(target);
     if (!m_timer.isActive()) {
-        m_lastStepNs = nowNs();
+        m_lastStep = platform::mediaTime();
         m_timer.start();
     }
 }
@@ -83,17 +72,17 @@ void SpringValue::setCurrent(double value, double velocity)
         return;
     }
     if (!m_timer.isActive()) {
-        m_lastStepNs = nowNs();
+        m_lastStep = platform::mediaTime();
         m_timer.start();
     }
 }
 
 void SpringValue::step()
 {
-    const qint64 now = nowNs();
-    // A stalled event loop does not make the spring jump past its target in one step.
-    const double dt = std::min(0.05, (now - m_lastStepNs) / 1e9);
-    m_lastStepNs = now;
+    const double now = platform::mediaTime();
+    // The spring steps in closed form, so a long step after a stalled loop still lands on its path.
+    const double dt = std::max(0.0, now - m_lastStep);
+    m_lastStep = now;
     double value = m_recoil.update(dt);
     const bool atRest = std::abs(value - target()) < kRestThreshold && std::abs(m_recoil.context.currentVel) < kRestThreshold * 10;
     if (atRest) {

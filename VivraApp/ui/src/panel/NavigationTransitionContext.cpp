@@ -3,7 +3,7 @@
 #include "VivraAppUi/panel/NavigationStack.h"
 #include "VivraAppUi/controls/SpringValue.h"
 
-#include <QElapsedTimer>
+#include "platform/MediaTime.h"
 
 #include <cmath>
 
@@ -86,14 +86,13 @@ void NavigationTransitionContext::animate(const SpringTiming& timing, std::funct
     m_driver = std::make_unique<QTimer>();
     m_driver->setInterval(16);
     m_driver->setTimerType(Qt::PreciseTimer);
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
+    const double start = platform::mediaTime();
     std::weak_ptr<NavigationTransitionContext> weak = weak_from_this();
-    QObject::connect(m_driver.get(), &QTimer::timeout, [weak, clock, timing] {
+    QObject::connect(m_driver.get(), &QTimer::timeout, [weak, start, timing] {
         auto self = weak.lock();
         if (!self)
             return;
-        const double t = clock->nsecsElapsed() / 1e9 - timing.delay;
+        const double t = platform::mediaTime() - start - timing.delay;
         if (t >= timing.duration) {
             self->finishNow();
             return;

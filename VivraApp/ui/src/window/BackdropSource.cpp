@@ -2,6 +2,8 @@
 
 #include "Glowmesh/MulticolorGradientView.h"
 
+#include "platform/MediaTime.h"
+
 #include <QEvent>
 #include <QTimer>
 
@@ -24,14 +26,13 @@ void BackdropSource::setSource(MulticolorGradientView* view)
     m_blurred = QImage();
     if (view)
         view->installEventFilter(this);
-    m_sinceRefresh.invalidate();
+    m_lastRefresh.reset();
 }
 
 bool BackdropSource::eventFilter(QObject* watched, QEvent* event)
 {
     // A paint of the preview means a frame was presented; copy one now and then.
-    if (watched == m_source && event->type() == QEvent::Paint && !m_refreshQueued
-        && (!m_sinceRefresh.isValid() || m_sinceRefresh.elapsed() >= kRefreshIntervalMs)) {
+    if (watched == m_source && event->type() == QEvent::Paint && !m_refreshQueued && isRefreshDue()) {
         m_refreshQueued = true;
         QTimer::singleShot(0, this, [this] {
             m_refreshQueued = false;
@@ -41,9 +42,18 @@ bool BackdropSource::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+bool BackdropSource::isRefreshDue() const
+{
+    if (!m_lastRefresh)
+        return true;
+    // A clock set back (a test's) makes the copy due rather than stale for as long.
+    const double since = platform::mediaTime() - *m_lastRefresh;
+    return since < 0 || since >= kRefreshIntervalMs / 1000.0;
+}
+
 void BackdropSource::refresh()
 {
-    m_sinceRefresh.restart();
+    m_lastRefresh = platform::mediaTime();
     if (!m_source)
         return;
     const QImage frame = m_source->captureImage();

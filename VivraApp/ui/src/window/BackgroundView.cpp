@@ -1,6 +1,7 @@
 #include "VivraAppUi/window/BackgroundView.h"
 
 #include "VivraAppUi/window/BackdropSource.h"
+#include "VivraAppUi/window/WindowSnapshot.h"
 
 #include "VivraApp/PanelViewModel.h"
 
@@ -8,6 +9,7 @@
 #include "Glowmesh/VivraView.h"
 
 #include <cmath>
+#include <memory>
 
 BackgroundView::BackgroundView(PanelViewModel* panelVM, ViewModel* vm, bool isPad, QWidget* parent)
     : QWidget(parent)
@@ -58,7 +60,7 @@ void BackgroundView::setViewModel(ViewModel* vm)
     m_vm = vm;
     if (!vm)
         return;
-    vm->setBackgroundView(m_gradient);
+    vm->setSnapshotWindow(std::make_unique<WindowSnapshot>(m_gradient));
     m_vmConnections << connect(vm, &ViewModel::speedChanged, this, [this] {
         m_displaySpeed = m_vm->speed();
         refresh();

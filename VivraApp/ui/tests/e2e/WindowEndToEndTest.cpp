@@ -67,7 +67,9 @@ TEST_F(WindowWithHomeScreen, SwitchingOnAgainBringsTheWallpaperBack)
     PreferenceKeys::isEnabled.setValue(false);
     HomeScreenClient host;
     ASSERT_TRUE(host.start()) << host.standardError().toStdString();
-    platform::testing::spinEventLoop(std::chrono::milliseconds(300));
+    // The stand-in answers only after its plug-ins have seen its screens: the wallpaper library has
+    // decided by now.
+    ASSERT_FALSE(host.state().value(QStringLiteral("loadedPlugins")).toStringList().isEmpty());
     ASSERT_EQ(wallpaperViews(host), 0);
 
     // Switched off, the application offers to switch on as it opens; closing its window leaves it.

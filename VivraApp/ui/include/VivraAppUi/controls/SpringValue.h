@@ -8,7 +8,7 @@
 #include <functional>
 
 // A number that follows its target with a damped spring (response in seconds, damping fraction),
-// stepped at 60 Hz while it moves and idle once it has arrived. The interface's animations are
+// stepped at 60 Hz on the platform's media time while it moves and idle once it has arrived. The interface's animations are
 // springs of response 0.5 and damping fraction 1.0 unless they say otherwise. Main thread only.
 class SpringValue : public QObject {
     Q_OBJECT
@@ -43,5 +43,5 @@ private:
 
     Recoil m_recoil;
     QTimer m_timer;
-    qint64 m_lastStepNs = 0;
+    double m_lastStep = 0; // media time, seconds
 };

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+
+#include <optional>
 
 #include "Glowmesh/MulticolorGradientView.h"
 class QWidget;
@@ -44,9 +45,10 @@ protected:
 
 private:
     BackdropSource() = default;
+    bool isRefreshDue() const;
 
     QPointer<MulticolorGradientView> m_source;
     QImage m_blurred;
-    QElapsedTimer m_sinceRefresh;
+    std::optional<double> m_lastRefresh; // media time, seconds
     bool m_refreshQueued = false;
 };
