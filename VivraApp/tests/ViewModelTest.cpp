@@ -321,7 +321,8 @@ TEST_F(Snapshot, AStaticWallpaperThatIsNotSetGivesTheErrorHapticAndThePhotoIsSav
     device.systemVersion = "15.0";
     platform::Device::setCurrent(device);
 
-    model.saveSnapshot();
+    model->saveSnapshot();
+    endDelay();
     ASSERT_TRUE(finished());
     EXPECT_EQ(NotificationFeedbackGenerator::recordedNotifications(),
               std::vector{NotificationFeedbackGenerator::FeedbackType::error});
