@@ -119,6 +119,41 @@ TEST_F(MulticolorGradientViewTest, RenderDrawsTheStopsAndCaptureLeavesOutTheAlph
     EXPECT_EQ(m_view.captureImage().pixel(3, 3), qRgb(0, 0, 0));
 }
 
+// Each block of the reduced copy is the mean of the full copy's pixels under it, partial blocks
+// at the edges included.
+TEST_F(MulticolorGradientViewTest, AReducedCaptureAveragesEachBlockOfTheFrame)
+{
+    Parameters stops;
+    stops.points = {{rgb(255, 0, 0), {0, 0}}, {rgb(0, 0, 255), {1, 1}}, {rgb(0, 255, 0), {1, 0}}};
+    renderNow(stops);
+    const QImage full = m_view.captureImage();
+    ASSERT_EQ(full.size(), QSize(16, 8));
+    for (const int reduction : {1, 3, 5, 16, 20}) {
+        SCOPED_TRACE(reduction);
+        const QImage reduced = m_view.captureReducedImage(reduction);
+        ASSERT_EQ(reduced.size(), QSize((16 + reduction - 1) / reduction, (8 + reduction - 1) / reduction));
+        EXPECT_EQ(reduced.format(), QImage::Format_RGB32);
+        for (int by = 0; by < reduced.height(); ++by) {
+            for (int bx = 0; bx < reduced.width(); ++bx) {
+                double sum[3] = {};
+                int count = 0;
+                for (int y = by * reduction; y < std::min(8, (by + 1) * reduction); ++y) {
+                    for (int x = bx * reduction; x < std::min(16, (bx + 1) * reduction); ++x, ++count) {
+                        sum[0] += qRed(full.pixel(x, y));
+                        sum[1] += qGreen(full.pixel(x, y));
+                        sum[2] += qBlue(full.pixel(x, y));
+                    }
+                }
+                const QRgb pixel = reduced.pixel(bx, by);
+                EXPECT_NEAR(qRed(pixel), sum[0] / count, 0.5);
+                EXPECT_NEAR(qGreen(pixel), sum[1] / count, 0.5);
+                EXPECT_NEAR(qBlue(pixel), sum[2] / count, 0.5);
+            }
+        }
+    }
+    EXPECT_TRUE(m_view.captureReducedImage(0).isNull());
+}
+
 TEST_F(MulticolorGradientViewTest, StopsBeyondEightAreLeftOut)
 {
     Parameters eight;

@@ -80,6 +80,10 @@ public:
     // The last presented frame without its alpha (RGB32), null before the first frame or when
     // memory runs out. Callable from any thread.
     QImage captureImage() const;
+    // The same frame made `reduction` times smaller on each side, every block of reduction ×
+    // reduction pixels averaged into one (a block cut short by the edge averages what it has).
+    // Costs one read of the frame, without the full-size copy. Callable from any thread.
+    QImage captureReducedImage(int reduction) const;
 
     // render() when the view is marked, then clears the mark (also when the frame was dropped).
     // Callable from any thread.

@@ -5,6 +5,10 @@
 #include "MetalTexture_p.h"
 #include "MulticolorGradientCore_p.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 MulticolorGradientView::MulticolorGradientView(QWidget* parent)
     : MulticolorGradientView(std::make_shared<MulticolorGradientCore>(), parent)
 {
@@ -85,6 +89,42 @@ QImage MulticolorGradientView::captureImage() const
         auto* target = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < texture->width(); ++x, source += 4)
             target[x] = qRgb(source[0], source[1], source[2]); // the frame's alpha is left out
+    }
+    return image;
+}
+
+QImage MulticolorGradientView::captureReducedImage(int reduction) const
+{
+    const std::shared_ptr<const MetalTexture> texture = currentTexture();
+    if (!texture || reduction < 1)
+        return {};
+    const int width = texture->width();
+    const int height = texture->height();
+    const int reducedWidth = (width + reduction - 1) / reduction;
+    const int reducedHeight = (height + reduction - 1) / reduction;
+    QImage image(reducedWidth, reducedHeight, QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    std::vector<std::uint32_t> sums(std::size_t(reducedWidth) * 3);
+    for (int by = 0; by < reducedHeight; ++by) {
+        std::fill(sums.begin(), sums.end(), 0);
+        const int rowEnd = std::min(height, (by + 1) * reduction);
+        for (int y = by * reduction; y < rowEnd; ++y) {
+            const std::uint8_t* source = texture->bytes() + y * texture->bytesPerRow();
+            for (int x = 0; x < width; ++x, source += 4) {
+                std::uint32_t* sum = &sums[std::size_t(x / reduction) * 3];
+                sum[0] += source[0];
+                sum[1] += source[1];
+                sum[2] += source[2];
+            }
+        }
+        auto* target = reinterpret_cast<QRgb*>(image.scanLine(by));
+        const int rows = rowEnd - by * reduction;
+        for (int bx = 0; bx < reducedWidth; ++bx) {
+            const std::uint32_t count = std::uint32_t(rows * (std::min(width, (bx + 1) * reduction) - bx * reduction));
+            const std::uint32_t* sum = &sums[std::size_t(bx) * 3];
+            target[bx] = qRgb(int((sum[0] + count / 2) / count), int((sum[1] + count / 2) / count), int((sum[2] + count / 2) / count));
+        }
     }
     return image;
 }

@@ -56,13 +56,11 @@ void BackdropSource::refresh()
     m_lastRefresh = platform::mediaTime();
     if (!m_source)
         return;
-    const QImage frame = m_source->captureImage();
-    if (frame.isNull())
+    // Reduced while it is read: no full-size copy of the frame is made.
+    const QImage small = m_source->captureReducedImage(kDownscale);
+    if (small.isNull())
         return;
-    const QSize small(std::max(1, frame.width() / kDownscale), std::max(1, frame.height() / kDownscale));
-    m_blurred = blurred(frame.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                            .convertToFormat(QImage::Format_RGB32),
-                        2);
+    m_blurred = blurred(small, 2);
     emit blurredImageChanged();
 }
 
