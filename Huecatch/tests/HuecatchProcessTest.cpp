@@ -1,5 +1,7 @@
 #include "HuecatchFixtures.h"
 
+#include "platform/testing/ChildProcess.h"
+#include "platform/testing/HandWrittenPng.h"
 #include "platform/testing/TestSupport.h"
 
 #include <QFile>
@@ -7,6 +9,8 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -18,11 +22,14 @@ struct ProcessRun {
 
 // huecatch as the desktop starts it, with a name typed and Post pressed by its test seam, and
 // links recorded instead of opened.
-ProcessRun huecatch(const QStringList& arguments, const QString& name = "Sea View")
+// With addressSpace set, huecatch fails every allocation beyond that many bytes.
+ProcessRun huecatch(const QStringList& arguments, const QString& name = "Sea View", rlim_t addressSpace = 0)
 {
     const QString record = platform::testing::sandboxPath() + "/opened-links.txt";
     QFile::remove(record);
     QProcess process;
+    if (addressSpace > 0)
+        platform::testing::limitAddressSpace(process, addressSpace);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("HUECATCH_TEST_OPENED_LINKS", record);
@@ -102,5 +109,42 @@ TEST(HuecatchProcess, BadInputEndsWithItsErrorAndNothingOpened)
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.errors.contains(QString::fromUtf8(c.error))) << run.errors.toStdString();
         EXPECT_TRUE(run.opened.isEmpty());
+    }
+}
+
+TEST(HuecatchProcess, HostileFilesWithinAMemoryLimit)
+{
+    if (platform::testing::kSanitizedBuild)
+        GTEST_SKIP() << "a sanitizer reserves more address space than the limit";
+    constexpr rlim_t kLimit = rlim_t(1) << 30;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pathIn("pipe.png")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", pathIn("zero.png")));
+    // 67,108,864 grey pixels in one column or one row, 130 KB of PNG each: the thumbnail is one
+    // pixel by 200 either way.
+    written(platform::testing::handWrittenPng(1, 1 << 26, qRgb(128, 128, 128), true), "tall.png");
+    written(platform::testing::handWrittenPng(1 << 26, 1, qRgb(128, 128, 128), true), "wide.png");
+
+    const struct {
+        QString argument;
+        const char* error; // none where the link is opened
+    } cases[] = {
+        {pathIn("pipe.png"), "huecatch: “pipe.png” is a named pipe, not an image file."},
+        {"/dev/zero", "huecatch: “zero” is a device, not an image file."},
+        {pathIn("zero.png"), "huecatch: The link “zero.png” leads to a device, not to an image file."},
+        {"file:///dev/zero", "huecatch: “zero” is a device, not an image file."},
+        {pathIn("tall.png"), nullptr},
+        {pathIn("wide.png"), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument.toStdString());
+        const ProcessRun run = huecatch({c.argument}, "Sea View", kLimit);
+        if (c.error) {
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_TRUE(run.errors.contains(QString::fromUtf8(c.error))) << run.errors.toStdString();
+            EXPECT_TRUE(run.opened.isEmpty());
+        } else {
+            EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+            EXPECT_EQ(run.opened, QStringList{"glowmesh://create-preset/?name=Sea%20View&colors=808080"});
+        }
     }
 }
