@@ -1,5 +1,6 @@
 #include "Hueprobe/ImageInput.h"
 
+#include "InBands_p.h"
 #include "JpegScan_p.h"
 #include "PngReader_p.h"
 #include "ThumbnailAccumulator_p.h"
@@ -210,13 +211,20 @@ ImageInput::Result ImageInput::readWithImageReader(const QByteArray& bytes, cons
 
     if (reader.format() == "jpeg" && !isCompleteJpeg(bytes))
         return {{}, Error::decodingFailed, tr("The image “%1” is incomplete.").arg(displayName)};
-    if (reader.format() == "jpeg") {
-        if (const std::optional<QString> damage = JpegScan::damage(bytes))
-            return {{}, Error::decodingFailed, tr("The image “%1” is damaged: %2").arg(displayName, *damage)};
-    }
-
+    // The scan for damage runs beside the decoding, each a whole pass over the data.
     QImage image;
-    if (!reader.read(&image) || image.isNull()) {
+    bool decoded = false;
+    std::optional<QString> damage;
+    const bool jpeg = reader.format() == "jpeg";
+    inBands(jpeg ? 2 : 1, [&](int band) {
+        if (band == 0)
+            decoded = reader.read(&image);
+        else
+            damage = JpegScan::damage(bytes);
+    });
+    if (damage)
+        return {{}, Error::decodingFailed, tr("The image “%1” is damaged: %2").arg(displayName, *damage)};
+    if (!decoded || image.isNull()) {
         return {{}, Error::decodingFailed,
                 tr("The image “%1” could not be decoded: %2").arg(displayName, reader.errorString())};
     }

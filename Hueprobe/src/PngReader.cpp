@@ -1,13 +1,12 @@
 #include "PngReader_p.h"
 
+#include "InBands_p.h"
 #include "ThumbnailAccumulator_p.h"
 
-#include "platform/GlobalQueue.h"
 
 #include <QBuffer>
 #include <QColorSpace>
 #include <QImageReader>
-#include <QThread>
 #include <QtEndian>
 
 #include <libdeflate.h>
@@ -19,13 +18,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <vector>
 
@@ -354,42 +350,6 @@ std::optional<QColorSpace> colorSpaceOf(const Header& header, const QByteArray& 
     if (image.isNull())
         return std::nullopt;
     return image.colorSpace();
-}
-
-// Runs work(0) ... work(count - 1) here and on the global queue's threads, returning when all
-// are done. Only bands already taken are waited for: a helper that starts late finds nothing
-// left, so this never waits for a free pool thread and may run on one itself.
-void inBands(int count, const std::function<void(int)>& work)
-{
-    struct Shared {
-        std::mutex mutex; // guards next and running
-        std::condition_variable idle;
-        int next = 0;
-        int running = 0;
-    };
-    const auto shared = std::make_shared<Shared>();
-    const auto take = [count](Shared& s, const std::function<void(int)>& band) {
-        for (;;) {
-            int index;
-            {
-                const std::lock_guard lock(s.mutex);
-                if (s.next >= count)
-                    return;
-                index = s.next++;
-                ++s.running;
-            }
-            band(index);
-            const std::lock_guard lock(s.mutex);
-            if (--s.running == 0)
-                s.idle.notify_all();
-        }
-    };
-    const int helpers = std::min(count, QThread::idealThreadCount()) - 1;
-    for (int i = 0; i < helpers; ++i)
-        platform::globalAsync([shared, take, &work] { take(*shared, work); });
-    take(*shared, work);
-    std::unique_lock lock(shared->mutex);
-    shared->idle.wait(lock, [&] { return shared->running == 0; });
 }
 
 struct DeflateDecompressor {

@@ -91,23 +91,20 @@ void ThumbnailAccumulator::Band::addRow(int sourceY, const RowPixels& pixels)
     int pieceEnd = 0;
     // Premultiplied sums: the row reduced across, then added into its destination rows. Each
     // channel is r += (weight * alpha) * value in this order, whether four at a time or one by one.
+    const auto pixelAt = [&](int s) {
+        if (s >= pieceEnd || s < pieceFirst) {
+            pieceFirst = s;
+            pieceEnd = std::min(sourceWidth, s + kPiece);
+            piece = pixels(pieceFirst, pieceEnd - pieceFirst, m_scratch.data());
+        }
+        return piece + 4 * std::size_t(s - pieceFirst);
+    };
     for (int x = 0; x < width; ++x) {
         const Span& span = m_owner.m_columns[std::size_t(x)];
 #if defined(__SSE2__)
         __m128 sum = _mm_setzero_ps();
         const __m128i zero = _mm_setzero_si128();
-#else
-        float r = 0, g = 0, b = 0, a = 0;
-#endif
-        for (int s = span.first; s < span.end; ++s) {
-            if (s >= pieceEnd || s < pieceFirst) {
-                pieceFirst = s;
-                pieceEnd = std::min(sourceWidth, s + kPiece);
-                piece = pixels(pieceFirst, pieceEnd - pieceFirst, m_scratch.data());
-            }
-            const std::uint8_t* p = piece + 4 * std::size_t(s - pieceFirst);
-            const float weight = span.weight(s);
-#if defined(__SSE2__)
+        const auto add = [&](const std::uint8_t* p, float weight) {
             std::uint32_t pixel;
             std::memcpy(&pixel, p, 4);
             const float w = weight * float(pixel >> 24 & 0xff);
@@ -115,14 +112,28 @@ void ThumbnailAccumulator::Band::addRow(int sourceY, const RowPixels& pixels)
             const __m128i bytes = _mm_cvtsi32_si128(int((pixel & 0x00ffffffu) | 0x01000000u));
             const __m128 values = _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
             sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(w), values));
+        };
 #else
+        float r = 0, g = 0, b = 0, a = 0;
+        const auto add = [&](const std::uint8_t* p, float weight) {
             const float w = weight * p[3];
             r += w * p[0];
             g += w * p[1];
             b += w * p[2];
             a += w;
+        };
 #endif
+        // The first and last source pixels may be covered in part; those between are whole and
+        // taken a piece at a time without a check per pixel.
+        add(pixelAt(span.first), span.firstWeight);
+        for (int s = span.first + 1; s < span.end - 1;) {
+            const std::uint8_t* p = pixelAt(s);
+            const int stop = std::min(span.end - 1, pieceEnd);
+            for (; s < stop; ++s, p += 4)
+                add(p, span.middleWeight);
         }
+        if (span.end - 1 > span.first)
+            add(pixelAt(span.end - 1), span.lastWeight);
 #if defined(__SSE2__)
         _mm_storeu_ps(&m_across[std::size_t(4 * x)], sum);
 #else

@@ -62,6 +62,7 @@ private:
         float firstWeight;
         float middleWeight;
         float lastWeight;
+        // The weight of one source pixel of the span.
         float weight(int source) const
         {
             return source == first ? firstWeight : source == end - 1 ? lastWeight : middleWeight;
