@@ -1,5 +1,7 @@
 #include "HuecatchFixtures.h"
 
+#include "platform/testing/ChildProcess.h"
+#include "platform/testing/HandWrittenPng.h"
 #include "platform/testing/TestSupport.h"
 
 #include <QDir>
@@ -27,12 +29,15 @@ const QString kRecordedLinks = "/opened-links.txt";
 
 // huecatch as the desktop starts it, with a name typed and Post pressed by its test seam, and
 // links recorded instead of opened unless the environment changes say otherwise.
+// With addressSpace set, huecatch fails every allocation beyond that many bytes.
 ProcessRun huecatch(const QStringList& arguments, const QString& name = "Sea View",
-                    const std::map<QString, std::optional<QString>>& changes = {})
+                    const std::map<QString, std::optional<QString>>& changes = {}, rlim_t addressSpace = 0)
 {
     const QString record = platform::testing::sandboxPath() + kRecordedLinks;
     QFile::remove(record);
     QProcess process;
+    if (addressSpace > 0)
+        platform::testing::limitAddressSpace(process, addressSpace);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("HUECATCH_TEST_OPENED_LINKS", record);
@@ -109,7 +114,8 @@ TEST(HuecatchProcess, BadInputEndsWithItsErrorAndNothingOpened)
         {{"--\x1b]0;owned\x07"}, "huecatch: Unknown option '\\x1b]0;owned\\x07'."},
         {{written("plain text\n", "notes.png")}, "huecatch: “notes.png” is not an image."},
         {{written(png.left(png.size() / 2), "truncated.png")}, "huecatch: The image “truncated.png” could not be decoded"},
-        {{written(pngClaiming(100000, 100000), "huge.png")}, "huecatch: The image “huge.png” is too large (100000 × 100000 pixels)."},
+        {{written(pngClaiming(100000, 100000), "huge.png")},
+         "huecatch: The image “huge.png” is too large (100000 × 100000 pixels): at most 67108864 pixels (8192 × 8192) are read."},
         {{"https://colorhunt.co/palettes/ff0000"}, "huecatch: Invalid URL."},
         {{"mailto:someone@example.com"}, "huecatch: Invalid URL."},
         {{"https://colorhunt.co/palette/"}, "huecatch: No colors to post."},
@@ -193,4 +199,41 @@ TEST(HuecatchProcess, CancelledWhileTheColorsLoadItEndsCleanly)
     EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
     EXPECT_FALSE(run.errors.contains("huecatch:")) << run.errors.toStdString();
     EXPECT_TRUE(run.opened.isEmpty());
+}
+
+TEST(HuecatchProcess, HostileFilesWithinAMemoryLimit)
+{
+    if (platform::testing::kSanitizedBuild)
+        GTEST_SKIP() << "a sanitizer reserves more address space than the limit";
+    constexpr rlim_t kLimit = rlim_t(1) << 30;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pathIn("pipe.png")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", pathIn("zero.png")));
+    // 67,108,864 grey pixels in one column or one row, 130 KB of PNG each: the thumbnail is one
+    // pixel by 200 either way.
+    written(platform::testing::handWrittenPng(1, 1 << 26, qRgb(128, 128, 128), true), "tall.png");
+    written(platform::testing::handWrittenPng(1 << 26, 1, qRgb(128, 128, 128), true), "wide.png");
+
+    const struct {
+        QString argument;
+        const char* error; // none where the link is opened
+    } cases[] = {
+        {pathIn("pipe.png"), "huecatch: “pipe.png” is a named pipe, not an image file."},
+        {"/dev/zero", "huecatch: “zero” is a device, not an image file."},
+        {pathIn("zero.png"), "huecatch: The link “zero.png” leads to a device, not to an image file."},
+        {"file:///dev/zero", "huecatch: “zero” is a device, not an image file."},
+        {pathIn("tall.png"), nullptr},
+        {pathIn("wide.png"), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument.toStdString());
+        const ProcessRun run = huecatch({c.argument}, "Sea View", {}, kLimit);
+        if (c.error) {
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_TRUE(run.errors.contains(QString::fromUtf8(c.error))) << run.errors.toStdString();
+            EXPECT_TRUE(run.opened.isEmpty());
+        } else {
+            EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+            EXPECT_EQ(run.opened, QStringList{"glowmesh://create-preset/?name=Sea%20View&colors=808080"});
+        }
+    }
 }

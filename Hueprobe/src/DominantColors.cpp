@@ -207,9 +207,15 @@ std::vector<ColorFrequency> dominantColorFrequencies(const QImage& image, Domina
         if (!resized.isNull()) {
             resized.fill(Qt::transparent);
             resized.setColorSpace(image.colorSpace());
+            // Qt scales its own premultiplied formats along another path than the rest, rounding
+            // differently: the same pixels would give other colours depending on how a reader
+            // happened to store them.
+            const bool painterFormat = image.format() == QImage::Format_RGB32
+                || image.format() == QImage::Format_ARGB32_Premultiplied;
             QPainter painter(&resized);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(QRectF(0, 0, W, H), image);
+            painter.drawImage(QRectF(0, 0, W, H),
+                              painterFormat ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
         }
     }
     if (resized.isNull())

@@ -1,10 +1,11 @@
 #include "Hueprobe/ImageInput.h"
 
+#include "InBands_p.h"
+#include "JpegScan_p.h"
 #include "PngReader_p.h"
 #include "ThumbnailAccumulator_p.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QFileInfo>
 #include <QColorSpace>
 #include <QImageReader>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -43,34 +45,54 @@ QImage areaAveraged(const QImage& input, QSize size)
     }
     ThumbnailAccumulator accumulator(source.size(), size);
     ThumbnailAccumulator::Band whole = accumulator.band(0, size.height());
-    std::vector<std::uint8_t> rgba(std::size_t(source.width()) * 4);
     for (int sy = 0; sy < source.height(); ++sy) {
         const uchar* line = source.constScanLine(sy);
         if (source.format() == QImage::Format_RGBA8888) {
             whole.addRow(sy, line);
             continue;
         }
-        for (int x = 0; x < source.width(); ++x) {
-            std::uint8_t* out = &rgba[std::size_t(4 * x)];
-            if (bgra) {
-                out[0] = line[4 * x + 2];
-                out[1] = line[4 * x + 1];
-                out[2] = line[4 * x];
-                out[3] = line[4 * x + 3];
-            } else {
-                std::copy_n(&palette[std::size_t(4 * line[x])], 4, out);
+        whole.addRow(sy, [&](int first, int count, std::uint8_t* out) {
+            for (int x = first; x < first + count; ++x, out += 4) {
+                if (bgra) {
+                    out[0] = line[4 * x + 2];
+                    out[1] = line[4 * x + 1];
+                    out[2] = line[4 * x];
+                    out[3] = line[4 * x + 3];
+                } else {
+                    std::copy_n(&palette[std::size_t(4 * line[x])], 4, out);
+                }
             }
-        }
-        whole.addRow(sy, rgba.data());
+            return out - 4 * std::size_t(count);
+        });
     }
     return accumulator.result(input.colorSpace());
 }
 
+// Qt refuses to allocate more than its own limit (128 MB by default), less than an image within
+// the budget takes at 16 bits per channel. Raised once, as the application starts and before any
+// other thread reads an image, since Qt keeps the limit in one unguarded variable.
+void allowImagesWithinTheBudget()
+{
+    const int needed = int((ImageInput::kMaxDecodedPixels * 8) >> 20);
+    const int current = QImageReader::allocationLimit();
+    if (current > 0 && current < needed)
+        QImageReader::setAllocationLimit(needed);
+}
+
 } // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(allowImagesWithinTheBudget)
 
 ImageInput::Result ImageInput::tooLarge(const QString& displayName, QSize size)
 {
-    return {{}, Error::tooLarge, tr("The image “%1” is too large (%2 × %3 pixels).").arg(displayName).arg(size.width()).arg(size.height())};
+    return {{},
+            Error::tooLarge,
+            tr("The image “%1” is too large (%2 × %3 pixels): at most %4 pixels (%5 × %5) are read.")
+                .arg(displayName)
+                .arg(size.width())
+                .arg(size.height())
+                .arg(kMaxDecodedPixels)
+                .arg(kMaxDecodedSide)};
 }
 
 QSize ImageInput::fittedSize(QSize size, QSize maxSize)
@@ -84,17 +106,46 @@ QSize ImageInput::fittedSize(QSize size, QSize maxSize)
 ImageInput::Result ImageInput::read(const QString& path, QSize maxSize)
 {
     const QString name = QFileInfo(path).fileName();
-    if (!QFileInfo::exists(path))
+    const platform::RegularFile::Result file = platform::RegularFile::read(path, kMaxFileBytes);
+    switch (file.status) {
+    case platform::RegularFile::Status::read:
+        return read(file.data, name, maxSize);
+    case platform::RegularFile::Status::missing:
+        if (file.throughLink)
+            return {{}, Error::missingFile, tr("The link “%1” leads to a file that does not exist.").arg(name)};
         return {{}, Error::missingFile, tr("The file “%1” does not exist.").arg(name)};
-    QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
-        return {{}, Error::unreadableFile, tr("The file “%1” could not be read.").arg(name)};
-    if (file.size() > kMaxFileBytes)
-        return {{}, Error::tooLarge, tr("The file “%1” is too large.").arg(name)};
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {{}, Error::unreadableFile, tr("The file “%1” could not be read.").arg(name)};
-    return read(bytes, name, maxSize);
+    case platform::RegularFile::Status::tooLarge:
+        return {{}, Error::tooLarge, tr("The file “%1” is too large: at most %2 MB are read.").arg(name).arg(kMaxFileBytes >> 20)};
+    case platform::RegularFile::Status::notRegular:
+        return {{}, Error::notAFile, notAFileText(name, file.kind, file.throughLink)};
+    case platform::RegularFile::Status::unreadable:
+        break;
+    }
+    return {{}, Error::unreadableFile,
+            tr("The file “%1” could not be read: %2.").arg(name, QString::fromLocal8Bit(std::strerror(file.error)))};
+}
+
+QString ImageInput::notAFileText(const QString& name, platform::RegularFile::Kind kind, bool throughLink)
+{
+    QString what;
+    switch (kind) {
+    case platform::RegularFile::Kind::directory:
+        what = throughLink ? tr("The link “%1” leads to a folder, not to an image file.") : tr("“%1” is a folder, not an image file.");
+        break;
+    case platform::RegularFile::Kind::namedPipe:
+        what = throughLink ? tr("The link “%1” leads to a named pipe, not to an image file.") : tr("“%1” is a named pipe, not an image file.");
+        break;
+    case platform::RegularFile::Kind::socket:
+        what = throughLink ? tr("The link “%1” leads to a socket, not to an image file.") : tr("“%1” is a socket, not an image file.");
+        break;
+    case platform::RegularFile::Kind::device:
+        what = throughLink ? tr("The link “%1” leads to a device, not to an image file.") : tr("“%1” is a device, not an image file.");
+        break;
+    default:
+        what = throughLink ? tr("The link “%1” does not lead to a regular file.") : tr("“%1” is not a regular file.");
+        break;
+    }
+    return what.arg(name);
 }
 
 bool ImageInput::isCompleteJpeg(const QByteArray& bytes)
@@ -144,17 +195,15 @@ ImageInput::Result ImageInput::readWithImageReader(const QByteArray& bytes, cons
     if (!reader.canRead())
         return {{}, Error::notAnImage, tr("“%1” is not an image.").arg(displayName)};
 
-    // The header's size decides before any pixel is decoded. Only JPEG really decodes reduced (by
-    // up to 1/8, then smoothed to the size); other handlers that take a scaled size decode the
-    // whole image first, so they are reduced here instead.
+    // The header's size decides before any pixel is decoded, against the same budget as every
+    // other reader's. Only JPEG really decodes reduced (by up to 1/8, then smoothed to the size);
+    // other handlers that take a scaled size decode the whole image first, so they are reduced
+    // here instead.
     const bool reducedWhileDecoding = reader.format() == "jpeg" && reader.supportsOption(QImageIOHandler::ScaledSize);
     const QSize stored = reader.size();
     const QSize target = fittedSize(stored, maxSize);
     if (stored.isValid()) {
-        qint64 decoded = qint64(stored.width()) * stored.height();
-        if (target != stored && reducedWhileDecoding)
-            decoded /= 64;
-        if (decoded > kMaxDecodedPixels)
+        if (qint64(stored.width()) * stored.height() > kMaxDecodedPixels)
             return tooLarge(displayName, stored);
         if (target != stored && reducedWhileDecoding)
             reader.setScaledSize(target);
@@ -162,9 +211,20 @@ ImageInput::Result ImageInput::readWithImageReader(const QByteArray& bytes, cons
 
     if (reader.format() == "jpeg" && !isCompleteJpeg(bytes))
         return {{}, Error::decodingFailed, tr("The image “%1” is incomplete.").arg(displayName)};
-
+    // The scan for damage runs beside the decoding, each a whole pass over the data.
     QImage image;
-    if (!reader.read(&image) || image.isNull()) {
+    bool decoded = false;
+    std::optional<QString> damage;
+    const bool jpeg = reader.format() == "jpeg";
+    inBands(jpeg ? 2 : 1, [&](int band) {
+        if (band == 0)
+            decoded = reader.read(&image);
+        else
+            damage = JpegScan::damage(bytes);
+    });
+    if (damage)
+        return {{}, Error::decodingFailed, tr("The image “%1” is damaged: %2").arg(displayName, *damage)};
+    if (!decoded || image.isNull()) {
         return {{}, Error::decodingFailed,
                 tr("The image “%1” could not be decoded: %2").arg(displayName, reader.errorString())};
     }

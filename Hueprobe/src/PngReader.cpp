@@ -1,13 +1,12 @@
 #include "PngReader_p.h"
 
+#include "InBands_p.h"
 #include "ThumbnailAccumulator_p.h"
 
-#include "platform/GlobalQueue.h"
 
 #include <QBuffer>
 #include <QColorSpace>
 #include <QImageReader>
-#include <QThread>
 #include <QtEndian>
 
 #include <libdeflate.h>
@@ -19,13 +18,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <vector>
 
@@ -224,13 +220,14 @@ public:
     {
     }
 
-    bool convert(const std::uint8_t* in, std::uint8_t* out) const
+    // Pixels [first, first + count) of the row, into out from its start.
+    bool convert(const std::uint8_t* in, std::size_t first, std::size_t count, std::uint8_t* out) const
     {
-        const std::size_t width = m_header.width;
+        const std::size_t end = first + count;
         const int depth = m_header.depth;
         switch (m_header.colorType) {
         case 0:
-            for (std::size_t x = 0; x < width; ++x) {
+            for (std::size_t x = first; x < end; ++x) {
                 std::uint16_t sample;
                 std::uint8_t grey;
                 if (depth == 16) {
@@ -246,51 +243,51 @@ public:
                 // As Qt gives it: the transparent grey cleared whole below 16 bits, its value kept at
                 // 16 (and the transparent RGB colour keeps its value).
                 if (m_transparency.present && sample == m_transparency.samples[0])
-                    put(out + 4 * x, depth == 16 ? grey : 0, depth == 16 ? grey : 0, depth == 16 ? grey : 0, 0);
+                    put(out + 4 * (x - first), depth == 16 ? grey : 0, depth == 16 ? grey : 0, depth == 16 ? grey : 0, 0);
                 else
-                    put(out + 4 * x, grey, grey, grey, 255);
+                    put(out + 4 * (x - first), grey, grey, grey, 255);
             }
             return true;
         case 2:
-            for (std::size_t x = 0; x < width; ++x) {
+            for (std::size_t x = first; x < end; ++x) {
                 std::array<std::uint16_t, 3> s;
                 if (depth == 16) {
                     for (int i = 0; i < 3; ++i)
                         s[std::size_t(i)] = bigEndian16(in + 6 * x + 2 * i);
-                    put(out + 4 * x, eightBit(s[0]), eightBit(s[1]), eightBit(s[2]), 255);
+                    put(out + 4 * (x - first), eightBit(s[0]), eightBit(s[1]), eightBit(s[2]), 255);
                 } else {
                     s = {in[3 * x], in[3 * x + 1], in[3 * x + 2]};
-                    put(out + 4 * x, in[3 * x], in[3 * x + 1], in[3 * x + 2], 255);
+                    put(out + 4 * (x - first), in[3 * x], in[3 * x + 1], in[3 * x + 2], 255);
                 }
                 if (m_transparency.present && s == m_transparency.samples)
-                    out[4 * x + 3] = 0;
+                    out[4 * (x - first) + 3] = 0;
             }
             return true;
         case 3: {
             bool inPalette = true;
-            for (std::size_t x = 0; x < width; ++x) {
+            for (std::size_t x = first; x < end; ++x) {
                 const int index = depth == 8 ? in[x] : lowDepthSample(in, x, depth);
                 inPalette &= index < m_paletteSize;
-                std::memcpy(out + 4 * x, &m_palette[std::size_t(4 * index)], 4);
+                std::memcpy(out + 4 * (x - first), &m_palette[std::size_t(4 * index)], 4);
             }
             return inPalette;
         }
         case 4:
-            for (std::size_t x = 0; x < width; ++x) {
+            for (std::size_t x = first; x < end; ++x) {
                 if (depth == 16) {
                     const std::uint8_t grey = eightBit(bigEndian16(in + 4 * x));
-                    put(out + 4 * x, grey, grey, grey, eightBit(bigEndian16(in + 4 * x + 2)));
+                    put(out + 4 * (x - first), grey, grey, grey, eightBit(bigEndian16(in + 4 * x + 2)));
                 } else {
-                    put(out + 4 * x, in[2 * x], in[2 * x], in[2 * x], in[2 * x + 1]);
+                    put(out + 4 * (x - first), in[2 * x], in[2 * x], in[2 * x], in[2 * x + 1]);
                 }
             }
             return true;
         default:
             if (depth == 8) {
-                std::memcpy(out, in, 4 * width);
+                std::memcpy(out, in + 4 * first, 4 * count);
             } else {
-                for (std::size_t i = 0; i < 4 * width; ++i)
-                    out[i] = eightBit(bigEndian16(in + 2 * i));
+                for (std::size_t i = 4 * first; i < 4 * end; ++i)
+                    out[i - 4 * first] = eightBit(bigEndian16(in + 2 * i));
             }
             return true;
         }
@@ -353,42 +350,6 @@ std::optional<QColorSpace> colorSpaceOf(const Header& header, const QByteArray& 
     if (image.isNull())
         return std::nullopt;
     return image.colorSpace();
-}
-
-// Runs work(0) ... work(count - 1) here and on the global queue's threads, returning when all
-// are done. Only bands already taken are waited for: a helper that starts late finds nothing
-// left, so this never waits for a free pool thread and may run on one itself.
-void inBands(int count, const std::function<void(int)>& work)
-{
-    struct Shared {
-        std::mutex mutex; // guards next and running
-        std::condition_variable idle;
-        int next = 0;
-        int running = 0;
-    };
-    const auto shared = std::make_shared<Shared>();
-    const auto take = [count](Shared& s, const std::function<void(int)>& band) {
-        for (;;) {
-            int index;
-            {
-                const std::lock_guard lock(s.mutex);
-                if (s.next >= count)
-                    return;
-                index = s.next++;
-                ++s.running;
-            }
-            band(index);
-            const std::lock_guard lock(s.mutex);
-            if (--s.running == 0)
-                s.idle.notify_all();
-        }
-    };
-    const int helpers = std::min(count, QThread::idealThreadCount()) - 1;
-    for (int i = 0; i < helpers; ++i)
-        platform::globalAsync([shared, take, &work] { take(*shared, work); });
-    take(*shared, work);
-    std::unique_lock lock(shared->mutex);
-    shared->idle.wait(lock, [&] { return shared->running == 0; });
 }
 
 struct DeflateDecompressor {
@@ -499,8 +460,9 @@ std::optional<ImageInput::Result> PngReader::read(const QByteArray& bytes, const
         compressedSize += partLength;
     const std::size_t rowBytes = header.rowBytes();
     const std::uint64_t rawSize = std::uint64_t(header.height) * (rowBytes + 1);
-    const std::uint64_t allocationLimit = std::uint64_t(std::max(0, QImageReader::allocationLimit())) << 20;
-    if (rawSize > compressedSize * kMaxInflateRatio + 1024 || (allocationLimit > 0 && rawSize > allocationLimit))
+    // The header's size was checked against the decoding budget; that budget, not Qt's allocation
+    // limit, bounds what is inflated here.
+    if (rawSize > compressedSize * kMaxInflateRatio + 1024)
         return std::nullopt;
 
     std::vector<std::uint8_t> joined;
@@ -548,21 +510,29 @@ std::optional<ImageInput::Result> PngReader::read(const QByteArray& bytes, const
         inBands(bands, [&](int index) {
             ThumbnailAccumulator::Band band
                 = accumulator->band(target.height() * index / bands, target.height() * (index + 1) / bands);
-            std::vector<std::uint8_t> rgba(std::size_t(header.width) * 4);
             for (int y = band.firstSourceRow(); y < band.endSourceRow(); ++y) {
-                if (!converter.convert(rowAt(y), rgba.data()))
-                    inPalette = false;
-                band.addRow(y, rgba.data());
+                band.addRow(y, [&](int first, int count, std::uint8_t* scratch) {
+                    if (!converter.convert(rowAt(y), std::size_t(first), std::size_t(count), scratch))
+                        inPalette = false;
+                    return scratch;
+                });
             }
         });
         if (!inPalette)
             return std::nullopt;
     } else {
         whole = QImage(stored, QImage::Format_RGBA8888);
-        if (whole.isNull())
-            return std::nullopt;
+        // Within the budget and still more than a QImage holds (a row of 2^26 pixels is one bit
+        // past its limit), or more than memory does: Qt's reader would only fail less clearly.
+        if (whole.isNull()) {
+            return ImageInput::Result{{}, ImageInput::Error::tooLarge,
+                                      ImageInput::tr("The image “%1” (%2 × %3 pixels) could not be held in memory whole.")
+                                          .arg(displayName)
+                                          .arg(stored.width())
+                                          .arg(stored.height())};
+        }
         for (int y = 0; y < stored.height(); ++y) {
-            if (!converter.convert(rowAt(y), whole.scanLine(y)))
+            if (!converter.convert(rowAt(y), 0, header.width, whole.scanLine(y)))
                 return std::nullopt;
         }
     }

@@ -10,86 +10,133 @@
 
 namespace Hueprobe {
 
-// For each destination index, the source indices it covers and how much of each, summing to 1.
-std::vector<std::vector<ThumbnailAccumulator::Contribution>> ThumbnailAccumulator::coverage(int sourceLength, int targetLength)
+namespace {
+
+// How much of source pixel s destination pixel [from, to) covers, as a share of the destination.
+float coveredShare(int s, double from, double to, double step)
 {
-    std::vector<std::vector<Contribution>> out(static_cast<std::size_t>(targetLength));
+    return float((std::min(to, s + 1.0) - std::max(from, double(s))) / step);
+}
+
+// Source pixels handed to the across pass at a time: a row of millions is never held whole.
+constexpr int kPiece = 4096;
+
+} // namespace
+
+// For each destination index, the source indices it covers and how much of each, summing to 1.
+std::vector<ThumbnailAccumulator::Span> ThumbnailAccumulator::spans(int sourceLength, int targetLength)
+{
+    std::vector<Span> out(static_cast<std::size_t>(targetLength));
     const double step = double(sourceLength) / targetLength;
     for (int i = 0; i < targetLength; ++i) {
         const double from = i * step;
         const double to = std::min(double(sourceLength), (i + 1) * step);
-        for (int s = int(from); s < sourceLength && s < to; ++s) {
-            const double part = std::min(to, s + 1.0) - std::max(from, double(s));
-            if (part > 0)
-                out[std::size_t(i)].push_back({s, float(part / step)});
-        }
+        Span& span = out[std::size_t(i)];
+        span.first = int(from);
+        span.end = int(std::min<double>(sourceLength, std::ceil(to)));
+        span.firstWeight = coveredShare(span.first, from, to, step);
+        span.middleWeight = float(1.0 / step);
+        span.lastWeight = coveredShare(span.end - 1, from, to, step);
     }
     return out;
 }
 
 ThumbnailAccumulator::ThumbnailAccumulator(QSize sourceSize, QSize targetSize)
     : m_target(targetSize)
-    , m_rows(coverage(sourceSize.height(), targetSize.height()))
-    , m_rowsOfSource(std::size_t(sourceSize.height()))
+    , m_sourceWidth(sourceSize.width())
+    , m_rowStep(double(sourceSize.height()) / targetSize.height())
+    , m_columns(spans(sourceSize.width(), targetSize.width()))
+    , m_rows(spans(sourceSize.height(), targetSize.height()))
     , m_sums(std::size_t(targetSize.width()) * targetSize.height() * 4, 0.0f)
 {
-    for (const auto& column : coverage(sourceSize.width(), targetSize.width())) {
-        m_columns.insert(m_columns.end(), column.begin(), column.end());
-        m_columnEnd.push_back(m_columns.size());
-    }
-    for (int y = 0; y < targetSize.height(); ++y) {
-        for (const Contribution& c : m_rows[std::size_t(y)])
-            m_rowsOfSource[std::size_t(c.index)].push_back({y, c.weight});
-    }
 }
 
 ThumbnailAccumulator::Band::Band(ThumbnailAccumulator& owner, int firstTarget, int lastTarget)
     : m_owner(owner)
     , m_firstTarget(firstTarget)
     , m_lastTarget(lastTarget)
-    , m_firstSource(owner.m_rows[std::size_t(firstTarget)].front().index)
-    , m_endSource(owner.m_rows[std::size_t(lastTarget - 1)].back().index + 1)
+    , m_firstSource(owner.m_rows[std::size_t(firstTarget)].first)
+    , m_endSource(owner.m_rows[std::size_t(lastTarget - 1)].end)
     , m_across(std::size_t(owner.m_target.width()) * 4)
 {
 }
 
 void ThumbnailAccumulator::Band::addRow(int sourceY, const std::uint8_t* rgba)
 {
-    const auto& targets = m_owner.m_rowsOfSource[std::size_t(sourceY)];
-    if (targets.empty())
+    addRow(sourceY, [rgba](int first, int, std::uint8_t*) { return rgba + 4 * std::size_t(first); });
+}
+
+void ThumbnailAccumulator::Band::addRow(int sourceY, const RowPixels& pixels)
+{
+    // The destination rows this source row adds to, and how much: those in this band whose span
+    // holds it (at most a few, as rows are only ever reduced).
+    const std::vector<Span>& rows = m_owner.m_rows;
+    int firstTarget = std::clamp(int(sourceY / m_owner.m_rowStep), m_firstTarget, m_lastTarget);
+    while (firstTarget > m_firstTarget && rows[std::size_t(firstTarget - 1)].end > sourceY)
+        --firstTarget;
+    int endTarget = firstTarget;
+    while (endTarget < m_lastTarget && rows[std::size_t(endTarget)].first <= sourceY)
+        ++endTarget;
+    while (firstTarget < endTarget && rows[std::size_t(firstTarget)].end <= sourceY)
+        ++firstTarget;
+    if (firstTarget == endTarget)
         return;
+
     const int width = m_owner.m_target.width();
-    const Contribution* columns = m_owner.m_columns.data();
+    const int sourceWidth = m_owner.m_sourceWidth;
+    if (m_scratch.empty())
+        m_scratch.resize(std::size_t(std::min(sourceWidth, kPiece)) * 4);
+    const std::uint8_t* piece = nullptr;
+    int pieceFirst = 0;
+    int pieceEnd = 0;
     // Premultiplied sums: the row reduced across, then added into its destination rows. Each
     // channel is r += (weight * alpha) * value in this order, whether four at a time or one by one.
-    std::size_t c = 0;
+    const auto pixelAt = [&](int s) {
+        if (s >= pieceEnd || s < pieceFirst) {
+            pieceFirst = s;
+            pieceEnd = std::min(sourceWidth, s + kPiece);
+            piece = pixels(pieceFirst, pieceEnd - pieceFirst, m_scratch.data());
+        }
+        return piece + 4 * std::size_t(s - pieceFirst);
+    };
     for (int x = 0; x < width; ++x) {
-        const std::size_t end = m_owner.m_columnEnd[std::size_t(x)];
+        const Span& span = m_owner.m_columns[std::size_t(x)];
 #if defined(__SSE2__)
         __m128 sum = _mm_setzero_ps();
         const __m128i zero = _mm_setzero_si128();
-        for (; c < end; ++c) {
-            const Contribution& k = columns[c];
+        const auto add = [&](const std::uint8_t* p, float weight) {
             std::uint32_t pixel;
-            std::memcpy(&pixel, rgba + 4 * std::size_t(k.index), 4);
-            const float w = k.weight * float(pixel >> 24 & 0xff);
+            std::memcpy(&pixel, p, 4);
+            const float w = weight * float(pixel >> 24 & 0xff);
             // The alpha lane takes 1, so that it sums the weights themselves.
             const __m128i bytes = _mm_cvtsi32_si128(int((pixel & 0x00ffffffu) | 0x01000000u));
             const __m128 values = _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
             sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(w), values));
-        }
-        _mm_storeu_ps(&m_across[std::size_t(4 * x)], sum);
+        };
 #else
         float r = 0, g = 0, b = 0, a = 0;
-        for (; c < end; ++c) {
-            const Contribution& k = columns[c];
-            const std::uint8_t* p = rgba + 4 * std::size_t(k.index);
-            const float w = k.weight * p[3];
+        const auto add = [&](const std::uint8_t* p, float weight) {
+            const float w = weight * p[3];
             r += w * p[0];
             g += w * p[1];
             b += w * p[2];
             a += w;
+        };
+#endif
+        // The first and last source pixels may be covered in part; those between are whole and
+        // taken a piece at a time without a check per pixel.
+        add(pixelAt(span.first), span.firstWeight);
+        for (int s = span.first + 1; s < span.end - 1;) {
+            const std::uint8_t* p = pixelAt(s);
+            const int stop = std::min(span.end - 1, pieceEnd);
+            for (; s < stop; ++s, p += 4)
+                add(p, span.middleWeight);
         }
+        if (span.end - 1 > span.first)
+            add(pixelAt(span.end - 1), span.lastWeight);
+#if defined(__SSE2__)
+        _mm_storeu_ps(&m_across[std::size_t(4 * x)], sum);
+#else
         float* out = &m_across[std::size_t(4 * x)];
         out[0] = r;
         out[1] = g;
@@ -97,12 +144,11 @@ void ThumbnailAccumulator::Band::addRow(int sourceY, const std::uint8_t* rgba)
         out[3] = a;
 #endif
     }
-    for (const Contribution& t : targets) {
-        if (t.index < m_firstTarget || t.index >= m_lastTarget)
-            continue;
-        float* row = &m_owner.m_sums[std::size_t(t.index) * width * 4];
+    for (int t = firstTarget; t < endTarget; ++t) {
+        const float weight = rows[std::size_t(t)].weight(sourceY);
+        float* row = &m_owner.m_sums[std::size_t(t) * width * 4];
         for (std::size_t i = 0; i < m_across.size(); ++i)
-            row[i] += t.weight * m_across[i];
+            row[i] += weight * m_across[i];
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QSize>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace Hueprobe {
@@ -13,9 +14,15 @@ namespace Hueprobe {
 // never needs the whole image: each pixel weighted by its alpha, the result 8-bit RGBA (not
 // premultiplied). Every destination pixel's sums are taken in one fixed order (source rows top to
 // bottom), so the same bytes come out on every run, however the rows are shared among threads.
+// What it keeps grows with the destination, never with the source: a source of one pixel by
+// millions costs what its thumbnail does.
 class ThumbnailAccumulator {
 public:
     ThumbnailAccumulator(QSize sourceSize, QSize targetSize);
+
+    // Pixels [first, first + count) of a source row as 8-bit RGBA: either written into scratch
+    // (room for count pixels) or found elsewhere; the pointer returned is where they are.
+    using RowPixels = std::function<const std::uint8_t*(int first, int count, std::uint8_t* scratch)>;
 
     // The destination rows [first, last) and the source rows that add into them. Bands with
     // disjoint destination rows may be fed from different threads at the same time; one band is
@@ -26,6 +33,8 @@ public:
         int endSourceRow() const { return m_endSource; }
         // One source row of sourceSize.width() pixels, 8-bit RGBA; rows in increasing order.
         void addRow(int sourceY, const std::uint8_t* rgba);
+        // The same, with the row's pixels asked for a piece at a time, in increasing order.
+        void addRow(int sourceY, const RowPixels& pixels);
 
     private:
         friend class ThumbnailAccumulator;
@@ -37,6 +46,7 @@ public:
         int m_firstSource;
         int m_endSource;
         std::vector<float> m_across;
+        std::vector<std::uint8_t> m_scratch;
     };
 
     Band band(int firstTarget, int lastTarget) { return Band(*this, firstTarget, lastTarget); }
@@ -44,17 +54,27 @@ public:
     QImage result(const QColorSpace& colorSpace) const;
 
 private:
-    struct Contribution {
-        int index;
-        float weight;
+    // The source pixels [first, end) one destination pixel covers along one axis, and how much of
+    // each: the first and the last may be covered in part, the ones between are covered whole.
+    struct Span {
+        int first;
+        int end;
+        float firstWeight;
+        float middleWeight;
+        float lastWeight;
+        // The weight of one source pixel of the span.
+        float weight(int source) const
+        {
+            return source == first ? firstWeight : source == end - 1 ? lastWeight : middleWeight;
+        }
     };
-    static std::vector<std::vector<Contribution>> coverage(int sourceLength, int targetLength);
+    static std::vector<Span> spans(int sourceLength, int targetLength);
 
     QSize m_target;
-    std::vector<Contribution> m_columns;  // every destination column's source columns, in order
-    std::vector<std::size_t> m_columnEnd; // where each destination column's list ends in m_columns
-    std::vector<std::vector<Contribution>> m_rows;         // every destination row's source rows
-    std::vector<std::vector<Contribution>> m_rowsOfSource; // destination rows each source row adds to
+    int m_sourceWidth;
+    double m_rowStep; // source rows per destination row
+    std::vector<Span> m_columns;
+    std::vector<Span> m_rows;
     std::vector<float> m_sums;
 };
 

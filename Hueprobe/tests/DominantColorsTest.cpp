@@ -4,6 +4,8 @@
 
 #include "ImageFixtures.h"
 
+#include "platform/testing/PhotoLike.h"
+
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -171,6 +173,24 @@ TEST(DominantColors, PhotoGivesAtMostEightColoursAndTheSameOnEveryRun)
         }
     }
     EXPECT_EQ(dominantColors(photo, DominantColorQuality::fair, DominantColorAlgorithm::iterative).size(), first.size());
+}
+
+TEST(DominantColors, SamePixelsGiveTheSameColoursInEveryFormat)
+{
+    // Readers hand over opaque pixels as RGB32 (Qt's own readers) or RGBA8888 (ours); reduced to
+    // the budget, each must count the same colours.
+    const QImage photo = platform::testing::photoLike(1136, 640);
+    const auto expected = dominantColorFrequencies(photo, DominantColorQuality::fair);
+    for (QImage::Format format : {QImage::Format_RGBA8888, QImage::Format_RGBX8888, QImage::Format_ARGB32,
+                                  QImage::Format_ARGB32_Premultiplied}) {
+        SCOPED_TRACE(int(format));
+        const auto got = dominantColorFrequencies(photo.convertToFormat(format), DominantColorQuality::fair);
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].color(), expected[i].color());
+            EXPECT_EQ(got[i].frequency(), expected[i].frequency());
+        }
+    }
 }
 
 TEST(DominantColors, EmptyImageIsAnError)

@@ -3,6 +3,7 @@
 #include "Hueprobe/DominantColors.h"
 #include "Hueprobe/ImageInput.h"
 
+#include "platform/testing/HandWrittenPng.h"
 #include "platform/testing/TestSupport.h"
 
 #include <QBuffer>
@@ -62,6 +63,22 @@ QByteArray pngClaiming(int width, int height)
     putBigEndian(png, 20, std::uint32_t(height));
     putBigEndian(png, 29, pngCrc32(png.mid(12, 17)));
     return png;
+}
+
+// A small JPEG whose frame header then claims width x height.
+QByteArray jpegClaiming(int width, int height)
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImage(16, 16, QImage::Format_RGB32).save(&buffer, "JPEG");
+    const qsizetype frame = jpeg.indexOf(QByteArrayView("\xff\xc0", 2));
+    // Marker (2), length (2), precision (1), height (2), width (2).
+    jpeg[frame + 5] = char(height >> 8);
+    jpeg[frame + 6] = char(height & 0xff);
+    jpeg[frame + 7] = char(width >> 8);
+    jpeg[frame + 8] = char(width & 0xff);
+    return jpeg;
 }
 
 QColor pixelOf(const QImage& image, int x, int y)
@@ -140,6 +157,46 @@ TEST(ImageInput, ReadsEveryKindAsEightBitRgba)
     }
 }
 
+TEST(ImageInput, OneBudgetForEveryFormatCheckedBeforeDecoding)
+{
+    // At the budget exactly, each format is read at full size and as a thumbnail: Qt's own
+    // allocation limit (an RGB image of 8192 x 8192 takes 256 MB) does not refuse it first.
+    const QString png = written(platform::testing::handWrittenPng(8192, 8192, qRgb(10, 20, 30)), "limit.png");
+    QString jpeg;
+    {
+        QImage full(8192, 8192, QImage::Format_RGB32);
+        full.fill(qRgb(200, 100, 50));
+        jpeg = saved(full, "limit.jpg", "jpeg");
+    }
+    const QString tooLarge = "at most 67108864 pixels (8192 × 8192) are read.";
+    const struct {
+        QString path;
+        QSize maxSize;
+        QSize size; // empty where it is refused as too large
+    } cases[] = {
+        {png, QSize(), QSize(8192, 8192)},
+        {png, ImageInput::kThumbnailSize, QSize(200, 200)},
+        {jpeg, QSize(), QSize(8192, 8192)},
+        {jpeg, ImageInput::kThumbnailSize, QSize(200, 200)},
+        {written(pngClaiming(8192, 8193), "over.png"), QSize(), {}},
+        {written(pngClaiming(8193, 8192), "over-thumbnail.png"), ImageInput::kThumbnailSize, {}},
+        {written(jpegClaiming(8192, 8193), "over.jpg"), QSize(), {}},
+        // Even where the decoder could reduce it eightfold on the way.
+        {written(jpegClaiming(8193, 8192), "over-thumbnail.jpg"), ImageInput::kThumbnailSize, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString() + " at " + std::to_string(c.maxSize.width()));
+        const ImageInput::Result result = ImageInput::read(c.path, c.maxSize);
+        if (c.size.isEmpty()) {
+            EXPECT_EQ(result.error, ImageInput::Error::tooLarge);
+            EXPECT_TRUE(result.errorText.endsWith(tooLarge)) << result.errorText.toStdString();
+            continue;
+        }
+        ASSERT_EQ(result.error, ImageInput::Error::none) << result.errorText.toStdString();
+        EXPECT_EQ(result.image.size(), c.size);
+    }
+}
+
 TEST(ImageInput, LargeJpegIsReducedWhileDecoding)
 {
     QImage photo(3840, 2160, QImage::Format_RGB32);
@@ -158,8 +215,12 @@ TEST(ImageInput, LargeJpegIsReducedWhileDecoding)
 
 TEST(ImageInput, BadFilesGiveClearErrors)
 {
-    QImage image(64, 64, QImage::Format_RGB32);
-    image.fill(Qt::red);
+    // Enough detail that the pixel data, not the headers, is most of each file.
+    QImage image(256, 256, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x, y, (x * y) & 0xff));
+    }
     QFile whole(saved(image, "whole.png"));
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
     const QByteArray png = whole.readAll();
@@ -178,7 +239,7 @@ TEST(ImageInput, BadFilesGiveClearErrors)
         const char* text;
     } cases[] = {
         {pathIn("missing.png"), ImageInput::Error::missingFile, "The file “missing.png” does not exist."},
-        {pathIn("folder.png"), ImageInput::Error::unreadableFile, "The file “folder.png” could not be read."},
+        {pathIn("folder.png"), ImageInput::Error::notAFile, "“folder.png” is a folder, not an image file."},
         {written("just some words\n", "words.png"), ImageInput::Error::notAnImage, "“words.png” is not an image."},
         {written({}, "empty.png"), ImageInput::Error::notAnImage, "“empty.png” is not an image."},
         {written(png.left(png.size() / 2), "truncated.png"), ImageInput::Error::decodingFailed,
@@ -187,11 +248,16 @@ TEST(ImageInput, BadFilesGiveClearErrors)
          "The image “truncated.jpg” is incomplete."},
         {written(jpegs[1].left(jpegs[1].size() * 2 / 3), "truncated-progressive.jpg"), ImageInput::Error::decodingFailed,
          "The image “truncated-progressive.jpg” is incomplete."},
+        // The decoder warns that the data ran out before the pixels did and fills the rest in grey.
+        {written(jpegs[0].left(jpegs[0].size() / 3) + "\xff\xd9", "cut.jpg"), ImageInput::Error::decodingFailed,
+         "The image “cut.jpg” is damaged: Corrupt JPEG data: premature end of data segment"},
+        {written(jpegs[1].left(jpegs[1].size() / 3) + "\xff\xd9", "cut-progressive.jpg"), ImageInput::Error::decodingFailed,
+         "The image “cut-progressive.jpg” is damaged"},
         {written(pngClaiming(100000, 100000), "huge.png"), ImageInput::Error::tooLarge,
-         "The image “huge.png” is too large (100000 × 100000 pixels)."},
+         "The image “huge.png” is too large (100000 × 100000 pixels): at most 67108864 pixels (8192 × 8192) are read."},
         // PNG decodes whole whatever size is asked for.
         {written(pngClaiming(20000, 20000), "big.png"), ImageInput::Error::tooLarge,
-         "The image “big.png” is too large (20000 × 20000 pixels)."},
+         "The image “big.png” is too large (20000 × 20000 pixels): at most 67108864 pixels (8192 × 8192) are read."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());

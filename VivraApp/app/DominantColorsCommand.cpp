@@ -5,7 +5,10 @@
 
 #include "Hueprobe/DominantColors.h"
 
-#include <QThreadPool>
+#include "platform/GlobalQueue.h"
+
+#include <QFileInfo>
+#include <QUrl>
 
 #include <exception>
 #include <future>
@@ -40,14 +43,17 @@ int runDominantColorsCommand(const QStringList& arguments)
     }
 
     HueprobeIntent intent;
-    intent.inputImage = parser.positionalArguments().first();
+    // A file manager may hand over a "file:" URL where a path is expected.
+    const QString file = parser.positionalArguments().first();
+    const QUrl url(file, QUrl::StrictMode);
+    intent.inputImage = url.isLocalFile() && !QFileInfo::exists(file) ? url.toLocalFile() : file;
     intent.shouldOrderByLuminance = parser.isSet(sorted);
     intent.numberOfColors = numberOfColors;
 
-    // The action never runs on the main thread: decoding and extraction go to the global pool.
+    // The action never runs on the main thread: decoding and extraction go to the global queue.
     std::promise<QString> result;
     std::future<QString> answer = result.get_future();
-    QThreadPool::globalInstance()->start([&intent, &result] {
+    platform::globalAsync([&intent, &result] {
         try {
             result.set_value(intent.perform());
         } catch (...) {
@@ -58,7 +64,10 @@ int runDominantColorsCommand(const QStringList& arguments)
         printLine(stdout, answer.get());
         return 0;
     } catch (const HueprobeIntent::Error& error) {
+        // The action's own text first, as a shortcut would show it, then what was wrong.
         printLine(stderr, error.localizedDescription());
+        if (!error.reason().isEmpty())
+            printLine(stderr, error.reason());
     } catch (const Hueprobe::ImageColorException&) {
         // The extraction's error carries no text of its own.
         printLine(stderr, QStringLiteral("The colors could not be read from the image."));

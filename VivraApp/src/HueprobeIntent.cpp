@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -20,9 +21,10 @@ QString tr(const char* text)
 
 } // namespace
 
-HueprobeIntent::Error::Error(Code code)
+HueprobeIntent::Error::Error(Code code, QString reason)
     : std::runtime_error("The specified image is invalid.")
     , m_code(code)
+    , m_reason(std::move(reason))
 {
 }
 
@@ -39,9 +41,11 @@ QString HueprobeIntent::numberOfColorsTitle() { return tr("Number of Colors"); }
 
 QString HueprobeIntent::perform() const
 {
-    const Hueprobe::ImageInput::Result input = Hueprobe::ImageInput::read(inputImage);
+    // The whole image, not the share sheet's thumbnail: the extraction decides how far to reduce
+    // it, and averaging pixels before counting them gives colours the image does not have.
+    const Hueprobe::ImageInput::Result input = Hueprobe::ImageInput::read(inputImage, QSize());
     if (input.error != Hueprobe::ImageInput::Error::none || input.image.isNull())
-        throw Error(Error::Code::invalidImage);
+        throw Error(Error::Code::invalidImage, input.errorText);
 
     std::vector<platform::PlatformColor> colors = Hueprobe::dominantColors(
         input.image, Hueprobe::DominantColorQuality::fair, Hueprobe::DominantColorAlgorithm::iterative);

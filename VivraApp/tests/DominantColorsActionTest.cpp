@@ -1,5 +1,10 @@
 #include "VivraProcess.h"
 
+#include "Hueprobe/DominantColors.h"
+#include "Hueprobe/HexColor.h"
+
+#include "platform/testing/HandWrittenPng.h"
+#include "platform/testing/PhotoLike.h"
 #include "platform/testing/TestSupport.h"
 
 #include <QFile>
@@ -8,6 +13,8 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -103,13 +110,104 @@ TEST(DominantColorsAction, MissingOrBrokenFilesGiveTheActionsError)
     text.write("not an image at all\n");
     text.close();
 
-    for (const char* file : {"missing.png", "truncated.png", "notes.png"}) {
-        const VivraRun run = runVivra({"dominant-colors", imagePath(file)});
-        ASSERT_FALSE(run.crashed) << file;
-        EXPECT_NE(run.exitCode, 0) << file;
-        // The image reader may say more before it.
-        EXPECT_TRUE(run.err.trimmed().endsWith("The specified image is invalid.")) << file << run.err.toStdString();
-        EXPECT_TRUE(run.out.isEmpty()) << file;
+    const struct {
+        const char* file;
+        const char* reason;
+    } cases[] = {
+        {"missing.png", "The file “missing.png” does not exist."},
+        {"truncated.png", "The image “truncated.png” could not be decoded"},
+        {"notes.png", "“notes.png” is not an image."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const VivraRun run = runVivra({"dominant-colors", imagePath(c.file)});
+        ASSERT_FALSE(run.crashed);
+        EXPECT_NE(run.exitCode, 0);
+        // The action's own text, then the reader's reason (the image reader may say more before).
+        const QStringList lines = run.err.trimmed().split('\n');
+        ASSERT_GE(lines.size(), 2) << run.err.toStdString();
+        EXPECT_EQ(lines.at(lines.size() - 2), "The specified image is invalid.") << run.err.toStdString();
+        EXPECT_TRUE(lines.last().startsWith(QString::fromUtf8(c.reason))) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+    }
+}
+
+TEST(DominantColorsAction, CountsTheWholeImageNotAThumbnail)
+{
+    // Alternating red and blue columns, 4,000 pixels: averaged first, they would be purple.
+    QImage stripes(400, 10, QImage::Format_RGB32);
+    for (int x = 0; x < stripes.width(); ++x) {
+        for (int y = 0; y < stripes.height(); ++y)
+            stripes.setPixel(x, y, x % 2 ? qRgb(0, 0, 255) : qRgb(255, 0, 0));
+    }
+    ASSERT_TRUE(stripes.save(imagePath("stripes.png")));
+    const VivraRun striped = runVivra({"dominant-colors", imagePath("stripes.png")});
+    EXPECT_EQ(striped.out, "#ff0000,#0000ff\n") << striped.err.toStdString();
+
+    // A photo-like picture above the budget: the colours the library finds in the whole image,
+    // which it reduces itself.
+    const QImage photo = platform::testing::photoLike(1136, 640);
+    ASSERT_TRUE(photo.save(imagePath("photo.png")));
+    ASSERT_TRUE(photo.save(imagePath("photo.jpg"), "JPEG", 90));
+    for (const char* file : {"photo.png", "photo.jpg"}) {
+        SCOPED_TRACE(file);
+        QStringList expected;
+        for (const platform::PlatformColor& color : Hueprobe::dominantColors(
+                 QImage(imagePath(file)), Hueprobe::DominantColorQuality::fair, Hueprobe::DominantColorAlgorithm::iterative))
+            expected.append(Hueprobe::hex(color));
+        ASSERT_GE(expected.size(), 4);
+        const VivraRun run = runVivra({"dominant-colors", imagePath(file), "--number-of-colors", "8"});
+        EXPECT_EQ(run.out, expected.join(',') + "\n") << run.err.toStdString();
+    }
+}
+
+TEST(DominantColorsAction, HostileFilesAreRefusedWithinAMemoryLimit)
+{
+    if (platform::testing::kSanitizedBuild)
+        GTEST_SKIP() << "a sanitizer reserves more address space than the limit";
+    constexpr rlim_t kLimit = rlim_t(1) << 30;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(imagePath("pipe.png")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", imagePath("zero.png")));
+    const struct {
+        QString argument;
+        const char* reason;
+    } refused[] = {
+        {imagePath("pipe.png"), "“pipe.png” is a named pipe, not an image file."},
+        {"/dev/zero", "“zero” is a device, not an image file."},
+        {imagePath("zero.png"), "The link “zero.png” leads to a device, not to an image file."},
+        {"file:///dev/zero", "“zero” is a device, not an image file."},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.argument.toStdString());
+        const VivraRun run = runVivra({"dominant-colors", c.argument}, 30000, kLimit);
+        ASSERT_FALSE(run.crashed) << run.err.toStdString();
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_EQ(run.err, "The specified image is invalid.\n" + QString::fromUtf8(c.reason) + "\n");
+    }
+
+    // 67,108,864 grey pixels in one column or one row, 130 KB of PNG each, read whole. A row that
+    // long is past what a QImage can hold, and says so.
+    const struct {
+        const char* file;
+        QSize size;
+        const char* reason; // none where it is read
+    } large[] = {
+        {"tall.png", {1, 1 << 26}, nullptr},
+        {"wide.png", {1 << 26, 1}, "The image “wide.png” (67108864 × 1 pixels) could not be held in memory whole."},
+    };
+    for (const auto& c : large) {
+        SCOPED_TRACE(c.file);
+        QFile file(imagePath(c.file));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(platform::testing::handWrittenPng(c.size.width(), c.size.height(), qRgb(128, 128, 128), true));
+        file.close();
+        const VivraRun run = runVivra({"dominant-colors", imagePath(c.file)}, 30000, kLimit);
+        ASSERT_FALSE(run.crashed) << run.err.toStdString();
+        if (c.reason) {
+            EXPECT_EQ(run.err, "The specified image is invalid.\n" + QString::fromUtf8(c.reason) + "\n");
+        } else {
+            EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        }
     }
 }
 

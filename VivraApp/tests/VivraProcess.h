@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/testing/ChildProcess.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -23,9 +25,12 @@ inline QProcess* startVivra(const QStringList& arguments, QObject* parent = null
     return process;
 }
 
-inline VivraRun runVivra(const QStringList& arguments, int timeoutMs = 30000)
+// With addressSpace set, the program fails every allocation beyond that many bytes.
+inline VivraRun runVivra(const QStringList& arguments, int timeoutMs = 30000, rlim_t addressSpace = 0)
 {
     QProcess process;
+    if (addressSpace > 0)
+        platform::testing::limitAddressSpace(process, addressSpace);
     process.setProgram(QStringLiteral(VIVRA_EXECUTABLE));
     process.setArguments(arguments);
     process.start();

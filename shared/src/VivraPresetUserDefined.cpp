@@ -5,6 +5,7 @@
 #include "shared/PresetText.h"
 
 #include "platform/ProcessCached.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -113,7 +114,7 @@ std::optional<QByteArray> readPresetFile(const QString& canonicalFolder, const Q
     struct stat entry{};
     if (::lstat(localPath.constData(), &entry) != 0)
         return std::nullopt;
-    QByteArray openPath = localPath;
+    QString openPath = path;
     if (S_ISLNK(entry.st_mode)) {
         const QString target = QFileInfo(path).canonicalFilePath();
         if (target.isEmpty())
@@ -122,45 +123,24 @@ std::optional<QByteArray> readPresetFile(const QString& canonicalFolder, const Q
             qWarning("Preset file \"%s\" skipped: it links outside the presets folder", qUtf8Printable(QFileInfo(path).fileName()));
             return std::nullopt;
         }
-        openPath = QFile::encodeName(target);
+        openPath = target;
     }
-    // No blocking open on a pipe; the checks below run on what was opened, not on the name.
-    const FileDescriptor fd(::open(openPath.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW));
-    if (fd.get() < 0)
-        return std::nullopt;
-    struct stat opened{};
-    if (::fstat(fd.get(), &opened) != 0)
-        return std::nullopt;
-    if (!S_ISREG(opened.st_mode)) {
+    const platform::RegularFile::Result file = platform::RegularFile::read(openPath, kMaxPresetFileSize, false);
+    switch (file.status) {
+    case platform::RegularFile::Status::read:
+        return file.data;
+    case platform::RegularFile::Status::notRegular:
         qWarning("Preset file \"%s\" skipped: it is not a regular file", qUtf8Printable(QFileInfo(path).fileName()));
         return std::nullopt;
-    }
-    const auto tooLarge = [&] {
+    case platform::RegularFile::Status::tooLarge:
         qWarning("Preset file \"%s\" skipped: it is larger than %lld bytes", qUtf8Printable(QFileInfo(path).fileName()),
                  static_cast<long long>(kMaxPresetFileSize));
         return std::nullopt;
-    };
-    if (opened.st_size > kMaxPresetFileSize)
-        return tooLarge();
-    // The file may grow while it is read: the buffer grows with it, up to one byte past the cap.
-    QByteArray data(qsizetype(opened.st_size) + 1, Qt::Uninitialized);
-    qsizetype filled = 0;
-    while (filled <= kMaxPresetFileSize) {
-        if (filled == data.size())
-            data.resize(qMin(data.size() * 2, qsizetype(kMaxPresetFileSize) + 1));
-        const ssize_t count = ::read(fd.get(), data.data() + filled, std::size_t(data.size() - filled));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return std::nullopt;
-        if (count == 0)
-            break;
-        filled += count;
+    case platform::RegularFile::Status::missing:
+    case platform::RegularFile::Status::unreadable:
+        break;
     }
-    if (filled > kMaxPresetFileSize)
-        return tooLarge();
-    data.truncate(filled);
-    return data;
+    return std::nullopt;
 }
 
 // Whether name is one of replaceFile's temporary files: "." + a preset file's name + "." + the six

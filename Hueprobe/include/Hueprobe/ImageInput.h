@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/RegularFile.h"
+
 #include <QCoreApplication>
 #include <QImage>
 #include <QSize>
@@ -13,7 +15,7 @@ namespace Hueprobe {
 class ImageInput {
     Q_DECLARE_TR_FUNCTIONS(ImageInput)
 public:
-    enum class Error { none, missingFile, unreadableFile, notAnImage, tooLarge, decodingFailed };
+    enum class Error { none, missingFile, unreadableFile, notAFile, notAnImage, tooLarge, decodingFailed };
 
     struct Result {
         QImage image;
@@ -21,10 +23,13 @@ public:
         QString errorText; // one sentence for the person who chose the file
     };
 
-    // The most pixels an image may have where it is decoded at full size. A header claiming more
-    // is refused before anything is allocated.
-    static constexpr qint64 kMaxDecodedPixels = qint64(8192) * 8192;
-    // Files are read whole before decoding; larger ones are refused.
+    // The most pixels an image may have, whatever its format and whatever size it is read at: a
+    // header claiming more is refused before anything is allocated. Qt's own allocation limit is
+    // raised to let every image within it through.
+    static constexpr int kMaxDecodedSide = 8192;
+    static constexpr qint64 kMaxDecodedPixels = qint64(kMaxDecodedSide) * kMaxDecodedSide;
+    // Files are read whole before decoding; larger ones are refused, and only regular files are
+    // read (a named pipe or a device is refused with what it is).
     static constexpr qint64 kMaxFileBytes = qint64(256) << 20;
     static constexpr QSize kThumbnailSize{200, 200};
 
@@ -36,7 +41,7 @@ public:
     // the same image for PNG.
     static Result readWithImageReader(const QByteArray& bytes, const QString& displayName, QSize maxSize = kThumbnailSize);
 
-    // The refusal of an image of `size` that has more than kMaxDecodedPixels.
+    // The refusal of an image of `size` that has more than kMaxDecodedPixels, the limit in its text.
     static Result tooLarge(const QString& displayName, QSize size);
 
     // The size that fits within maxSize with the same aspect ratio, each side at least 1 pixel.
@@ -45,6 +50,10 @@ public:
     // Whether JPEG data runs to its end-of-image marker. The decoder fills a truncated JPEG with
     // grey and reports success, which would turn into colours that are not in the image.
     static bool isCompleteJpeg(const QByteArray& bytes);
+
+private:
+    // Why the path is refused when it names something other than a regular file.
+    static QString notAFileText(const QString& name, platform::RegularFile::Kind kind, bool throughLink);
 };
 
 } // namespace Hueprobe

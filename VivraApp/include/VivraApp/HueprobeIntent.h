@@ -11,13 +11,17 @@ public:
     class Error : public std::runtime_error {
     public:
         enum class Code { invalidImage };
-        explicit Error(Code code);
+        explicit Error(Code code, QString reason = {});
         Code code() const { return m_code; }
         // "The specified image is invalid.", translated.
         QString localizedDescription() const;
+        // What the image reader found wrong (missing, not a file, too large, truncated...), one
+        // sentence; empty when it said nothing.
+        const QString& reason() const { return m_reason; }
 
     private:
         Code m_code;
+        QString m_reason;
     };
 
     static constexpr int kDefaultNumberOfColors = 4;
@@ -34,7 +38,8 @@ public:
     bool shouldOrderByLuminance = false;
     int numberOfColors = kDefaultNumberOfColors;
 
-    // Reads and decodes the file, finds its dominant colours (fair, iterative), keeps the first
+    // Reads and decodes the file at its full size (the extraction reduces it to its own budget),
+    // finds its dominant colours (fair, iterative), keeps the first
     // numberOfColors (none below zero), orders them darkest first when asked, and writes them as
     // "#rrggbb" joined by ",". Throws Error for a file that is not a readable image and passes the
     // extraction's own error on. Not on the main thread: callable from any other thread.

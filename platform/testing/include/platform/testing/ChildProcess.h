@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 
 namespace platform::testing {
 
@@ -12,6 +13,24 @@ namespace platform::testing {
 inline void endWithThisProcess(QProcess& process)
 {
     process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
+
+// Whether this build runs under a sanitizer, which reserves terabytes of address space up front:
+// no limit on a child's address space can apply there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kSanitizedBuild = true;
+#else
+inline constexpr bool kSanitizedBuild = false;
+#endif
+
+// Makes the program `process` starts fail every allocation beyond `bytes` of address space, as a
+// machine short of memory would. Replaces endWithThisProcess on the same process.
+inline void limitAddressSpace(QProcess& process, rlim_t bytes)
+{
+    process.setChildProcessModifier([bytes] {
+        const rlimit limit{bytes, bytes};
+        setrlimit(RLIMIT_AS, &limit);
+    });
 }
 
 } // namespace platform::testing

@@ -1,0 +1,99 @@
+#include "JpegScan_p.h"
+
+#include <csetjmp>
+#include <cstdio>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+namespace Hueprobe {
+namespace {
+
+struct ErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+    bool damaged;
+    char message[JMSG_LENGTH_MAX];
+};
+
+// The warnings that say pixels are missing or wrong; others (an unknown colour transform, bytes
+// left between markers) leave the picture whole.
+bool isDamage(int code)
+{
+    switch (code) {
+    case JWRN_HIT_MARKER:
+    case JWRN_JPEG_EOF:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+    case JWRN_BOGUS_PROGRESSION:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void onError(j_common_ptr info)
+{
+    auto* manager = reinterpret_cast<ErrorManager*>(info->err);
+    (*info->err->format_message)(info, manager->message);
+    manager->damaged = true;
+    std::longjmp(manager->jump, 1);
+}
+
+void onMessage(j_common_ptr info, int level)
+{
+    auto* manager = reinterpret_cast<ErrorManager*>(info->err);
+    if (level >= 0 || manager->damaged || !isDamage(info->err->msg_code))
+        return;
+    (*info->err->format_message)(info, manager->message);
+    manager->damaged = true;
+}
+
+void onOutput(j_common_ptr) {}
+
+// Plain C data only between setjmp and longjmp: nothing here has a destructor to skip.
+bool scan(const unsigned char* data, unsigned long size, ErrorManager& manager)
+{
+    jpeg_decompress_struct info;
+    info.err = jpeg_std_error(&manager.base);
+    manager.base.error_exit = onError;
+    manager.base.emit_message = onMessage;
+    manager.base.output_message = onOutput;
+    manager.damaged = false;
+    manager.message[0] = '\0';
+    if (setjmp(manager.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, size);
+    jpeg_read_header(&info, TRUE);
+    // Every coefficient is still read; only the pictures made from them are cut to the least.
+    info.scale_num = 1;
+    info.scale_denom = 8;
+    info.dct_method = JDCT_IFAST;
+    info.do_fancy_upsampling = FALSE;
+    info.do_block_smoothing = FALSE;
+    jpeg_start_decompress(&info);
+    JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                                info.output_width * JDIMENSION(info.output_components), 1);
+    while (info.output_scanline < info.output_height && !manager.damaged)
+        jpeg_read_scanlines(&info, row, 1);
+    if (!manager.damaged)
+        jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return !manager.damaged;
+}
+
+} // namespace
+
+std::optional<QString> JpegScan::damage(const QByteArray& bytes)
+{
+    ErrorManager manager{};
+    if (scan(reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<unsigned long>(bytes.size()), manager))
+        return std::nullopt;
+    return QString::fromLocal8Bit(manager.message);
+}
+
+} // namespace Hueprobe
