@@ -8,7 +8,6 @@
 
 #include "shared/ColorMaths.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QFile>
 #include <QLabel>
@@ -18,9 +17,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace Huecatch;
 using platform::PlatformColor;
@@ -232,21 +233,19 @@ TEST(ShareSheet, DroppedOrPastedImageOrLinkReplacesTheAttachment)
 
 TEST(ShareSheet, LoadsOffTheMainThread)
 {
-    // The image comes through a pipe that only this thread feeds: a load on the main thread would
-    // wait for it for ever, so the sheet's own queue must be the one waiting.
-    const QString path = platform::testing::sandboxPath() + "/piped.png";
-    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    Sheet sheet(argument(path));
-    QFile pipe(path);
-    ASSERT_TRUE(pipe.open(QIODevice::WriteOnly)); // returns once the load has opened its end
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
+    // The main thread waits, its event loop stopped, until the image file has been read and closed:
+    // a load queued on the main thread would never get to it.
+    const QString path = platform::testing::sandboxPath() + "/shared.png";
     QImage image(20, 20, QImage::Format_RGB32);
     image.fill(QColor(90, 20, 160));
-    ASSERT_TRUE(image.save(&buffer, "PNG"));
-    ASSERT_EQ(pipe.write(png), png.size());
-    pipe.close();
+    ASSERT_TRUE(image.save(path, "PNG"));
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(path).constData(), IN_CLOSE_NOWRITE), 0);
+    Sheet sheet(argument(path));
+    pollfd ready{watch, POLLIN, 0};
+    EXPECT_EQ(::poll(&ready, 1, 20000), 1) << "the file was not read while the main thread waited";
+    ::close(watch);
     ASSERT_TRUE(sheet.waitForPreview());
     EXPECT_EQ(sheet.controller.cachedColors(), (std::vector<PlatformColor>{colorOf(QColor(90, 20, 160))}));
 }
