@@ -4,6 +4,7 @@
 #include "shared/ColorText.h"
 #include "shared/PresetText.h"
 
+#include "platform/FileDescriptor.h"
 #include "platform/ProcessCached.h"
 #include "platform/RegularFile.h"
 
@@ -85,24 +86,6 @@ QString errnoText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
 }
-
-// Closes a descriptor when it goes out of scope.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
 
 // The whole content of a preset file, or nothing (with a warning where the file is not simply
 // broken). Only regular files are read, and links only when they end inside the folder; nothing
@@ -188,7 +171,7 @@ void replaceFile(const QString& fileName, const QByteArray& data)
     const auto fail = [&](const QString& why) { return writeError(fileName, why); };
     // Hidden, so that a load never takes a half-written file.
     QByteArray temporary = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".") + fileName + QStringLiteral(".XXXXXX")));
-    FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    platform::FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0)
         throw fail(errnoText(errno));
     const auto discard = [&](int error) {
