@@ -100,3 +100,17 @@ function(vivra_install_desktop_entry template program file_name)
     file(INSTALL DESTINATION \"${datadir}/applications\" TYPE FILE FILES \"${staged}\")
   ")
 endfunction()
+
+# vivra_link_weight_test(<name> PROGRAM <target> REQUIRED <regex>... FORBIDDEN <regex>... [ARGUMENTS <arg>...])
+# A test that reads the full library list of a program (cmake/CheckLinkedLibraries.cmake), then
+# runs it with ARGUMENTS offscreen.
+function(vivra_link_weight_test name)
+  cmake_parse_arguments(ARG "" "PROGRAM" "REQUIRED;FORBIDDEN;ARGUMENTS" ${ARGN})
+  string(REPLACE ";" "," required "${ARG_REQUIRED}")
+  string(REPLACE ";" "," forbidden "${ARG_FORBIDDEN}")
+  string(REPLACE ";" "," arguments "${ARG_ARGUMENTS}")
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${ARG_PROGRAM}> "-DREQUIRED=${required}" "-DFORBIDDEN=${forbidden}"
+      "-DARGUMENTS=${arguments}" -P ${PROJECT_SOURCE_DIR}/cmake/CheckLinkedLibraries.cmake)
+  set_tests_properties(${name} PROPERTIES LABELS ${name} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
