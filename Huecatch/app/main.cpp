@@ -47,6 +47,7 @@ void printError(const QString& text)
 
 int main(int argc, char** argv)
 {
+    platform::installEscapingMessageHandler();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("huecatch"));
     QApplication::setApplicationDisplayName(QStringLiteral("Huecatch"));

@@ -12,6 +12,7 @@
 #include "VivraAppUi/window/WindowStyle.h"
 
 #include "platform/Device.h"
+#include "platform/LogText.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -37,7 +38,9 @@ std::optional<int> finishedByArguments(const LaunchArguments& launch)
         std::fprintf(stdout, "%s", qUtf8Printable(LaunchArguments::helpText()));
         return 0;
     case LaunchArguments::Action::usageError:
-        std::fprintf(stderr, "vivra: %s\n%s", qUtf8Printable(launch.errorText()), qUtf8Printable(LaunchArguments::helpText()));
+        // The refused argument is said as it was given, its control characters escaped.
+        platform::printLine(stderr, QStringLiteral("vivra: ") + launch.errorText());
+        std::fprintf(stderr, "%s", qUtf8Printable(LaunchArguments::helpText()));
         return 2;
     case LaunchArguments::Action::open:
         break;
@@ -100,6 +103,7 @@ int runApplication(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    platform::installEscapingMessageHandler();
     platform::Device::setBundleIdentifier(kBundleIdentifier);
     // The actions run without a window or a display.
     if (argc > 1 && (std::strcmp(argv[1], "create-preset") == 0 || std::strcmp(argv[1], "dominant-colors") == 0)) {
