@@ -19,7 +19,6 @@
 #include <QPalette>
 #include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -50,23 +49,15 @@ std::optional<int> finishedByArguments(const LaunchArguments& launch)
 
 int runApplication(int argc, char** argv)
 {
-    // Decided before the application exists, so that help and errors need no display; with a
-    // dash option among them Qt's own options (-platform NAME) are taken out first.
+    // Decided before the application exists, so that help and errors need no display.
     QStringList raw;
     for (int i = 1; i < argc; ++i)
         raw << QString::fromLocal8Bit(argv[i]);
-    const bool qtOptionsPossible = std::any_of(raw.cbegin(), raw.cend(), [](const QString& argument) {
-        return argument.startsWith(u'-') && LaunchArguments::parse({argument}).action() != LaunchArguments::Action::help;
-    });
-    if (!qtOptionsPossible) {
-        if (const auto status = finishedByArguments(LaunchArguments::parse(raw)))
-            return *status;
-    }
-
-    QApplication app(argc, argv);
-    const LaunchArguments launch = LaunchArguments::parse(app.arguments().mid(1));
+    const LaunchArguments launch = LaunchArguments::parse(raw);
     if (const auto status = finishedByArguments(launch))
         return *status;
+
+    QApplication app(argc, argv);
     const QUrl url = launch.url();
 
     SingleInstance instance;
