@@ -14,7 +14,7 @@ constexpr const char* kQtOptionsWithValue[] = {
     "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon", "qwindowtitle",
     "session", "display", "geometry", "title", "icon", "name", "visual", "style", "stylesheet", "qmljsdebugger",
 };
-constexpr const char* kQtOptionsAlone[] = {"reverse", "widgetcount", "nograb", "dograb"};
+constexpr const char* kQtOptionsAlone[] = {"reverse", "widgetcount", "testability", "nograb", "dograb"};
 constexpr const char* kQtOptionsWithAttachedValue[] = {"style", "stylesheet", "qmljsdebugger"};
 
 // The name of a dash option, "platform" for "-platform" and "--platform".
