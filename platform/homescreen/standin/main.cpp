@@ -78,11 +78,11 @@ std::optional<int> parseOptions(const QApplication& app, Options* options)
         return 2;
     }
     if (parser.isSet(help)) {
-        std::fprintf(stdout, "%s", qUtf8Printable(parser.helpText()));
+        std::fprintf(stdout, "%s", qUtf8Printable(platform::escapedLines(parser.helpText())));
         return 0;
     }
     if (parser.isSet(QStringLiteral("help-all")))
-        parser.process(app); // Qt's options listed as well; nothing of the arguments is printed
+        parser.process(app); // Qt's options listed as well; the arguments are known to parse
 
     options->pluginFolder = parser.value(plugins);
     const QString modeName = parser.value(mode);
