@@ -47,6 +47,7 @@ void printError(const QString& text)
 
 int main(int argc, char** argv)
 {
+    platform::installEscapingMessageHandler();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("huecatch"));
     QApplication::setApplicationDisplayName(QStringLiteral("Huecatch"));
@@ -60,18 +61,18 @@ int main(int argc, char** argv)
     // Parsed here rather than by the parser itself, whose error would print an argument raw.
     if (!parser.parse(QApplication::arguments())) {
         printError(parser.errorText());
-        std::fprintf(stderr, "%s", qUtf8Printable(parser.helpText()));
+        std::fprintf(stderr, "%s", qUtf8Printable(platform::escapedLines(parser.helpText())));
         return 1;
     }
     if (parser.isSet(help)) {
-        std::fprintf(stdout, "%s", qUtf8Printable(parser.helpText()));
+        std::fprintf(stdout, "%s", qUtf8Printable(platform::escapedLines(parser.helpText())));
         return 0;
     }
 
     const QStringList arguments = parser.positionalArguments();
     if (arguments.isEmpty()) {
         printError(localizedDescription(SaveError::invalidItemProvider));
-        std::fprintf(stderr, "%s", qUtf8Printable(parser.helpText()));
+        std::fprintf(stderr, "%s", qUtf8Printable(platform::escapedLines(parser.helpText())));
         return 1;
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/LogText.h"
+
 #include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
@@ -14,9 +16,11 @@ namespace commandline {
 constexpr int kExitActionFailed = 1;
 constexpr int kExitUsage = 2;
 
+// One line. File names and arguments are outside input: their control characters never reach
+// the terminal.
 inline void printLine(FILE* stream, const QString& text)
 {
-    std::fprintf(stream, "%s\n", qUtf8Printable(text));
+    platform::printLine(stream, text);
 }
 
 // Parses `arguments` (the action's name first, where the program's name would stand). Returns the
@@ -28,7 +32,8 @@ inline std::optional<int> parseOrFinish(QCommandLineParser& parser, const QStrin
         return kExitUsage;
     }
     if (parser.isSet(QStringLiteral("help"))) {
-        printLine(stdout, parser.helpText().replace(QStringLiteral("[options]"), action + QStringLiteral(" [options]")));
+        const QString help = parser.helpText().replace(QStringLiteral("[options]"), action + QStringLiteral(" [options]"));
+        std::fprintf(stdout, "%s\n", qUtf8Printable(help));
         return 0;
     }
     return std::nullopt;

@@ -11,8 +11,9 @@ class LaunchArguments {
 public:
     enum class Action { open, help, usageError };
 
-    // arguments without the program name, Qt's own options already taken out.
-    static LaunchArguments parse(const QStringList& arguments);
+    // commandLine without the program name. Qt's own options (-platform NAME, -style=NAME, -reverse
+    // …) are passed over: the application takes them once it exists, while this needs no display.
+    static LaunchArguments parse(const QStringList& commandLine);
     // The help text: the usage of the window and of the two command-line actions.
     static QString helpText();
 

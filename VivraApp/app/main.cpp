@@ -12,13 +12,13 @@
 #include "VivraAppUi/window/WindowStyle.h"
 
 #include "platform/Device.h"
+#include "platform/LogText.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QPalette>
 #include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -37,7 +37,9 @@ std::optional<int> finishedByArguments(const LaunchArguments& launch)
         std::fprintf(stdout, "%s", qUtf8Printable(LaunchArguments::helpText()));
         return 0;
     case LaunchArguments::Action::usageError:
-        std::fprintf(stderr, "vivra: %s\n%s", qUtf8Printable(launch.errorText()), qUtf8Printable(LaunchArguments::helpText()));
+        // The refused argument is said as it was given, its control characters escaped.
+        platform::printLine(stderr, QStringLiteral("vivra: ") + launch.errorText());
+        std::fprintf(stderr, "%s", qUtf8Printable(LaunchArguments::helpText()));
         return 2;
     case LaunchArguments::Action::open:
         break;
@@ -47,23 +49,15 @@ std::optional<int> finishedByArguments(const LaunchArguments& launch)
 
 int runApplication(int argc, char** argv)
 {
-    // Decided before the application exists, so that help and errors need no display; with a
-    // dash option among them Qt's own options (-platform NAME) are taken out first.
+    // Decided before the application exists, so that help and errors need no display.
     QStringList raw;
     for (int i = 1; i < argc; ++i)
         raw << QString::fromLocal8Bit(argv[i]);
-    const bool qtOptionsPossible = std::any_of(raw.cbegin(), raw.cend(), [](const QString& argument) {
-        return argument.startsWith(u'-') && LaunchArguments::parse({argument}).action() != LaunchArguments::Action::help;
-    });
-    if (!qtOptionsPossible) {
-        if (const auto status = finishedByArguments(LaunchArguments::parse(raw)))
-            return *status;
-    }
-
-    QApplication app(argc, argv);
-    const LaunchArguments launch = LaunchArguments::parse(app.arguments().mid(1));
+    const LaunchArguments launch = LaunchArguments::parse(raw);
     if (const auto status = finishedByArguments(launch))
         return *status;
+
+    QApplication app(argc, argv);
     const QUrl url = launch.url();
 
     SingleInstance instance;
@@ -100,6 +94,7 @@ int runApplication(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    platform::installEscapingMessageHandler();
     platform::Device::setBundleIdentifier(kBundleIdentifier);
     // The actions run without a window or a display.
     if (argc > 1 && (std::strcmp(argv[1], "create-preset") == 0 || std::strcmp(argv[1], "dominant-colors") == 0)) {

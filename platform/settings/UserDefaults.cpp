@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -25,6 +26,7 @@ QString suitePath(const QString& suiteName)
 // What keeps the path from holding the suite, or nothing for a regular file or no file yet. The
 // INI reader opens the file blocking: a named pipe there would hold every process of the system
 // until someone writes to it, so the path is looked at (stat never opens it) before each access.
+// It also reads a file whole, whatever its size, and keeps every line it parsed.
 std::optional<QString> unusablePath(const QString& path)
 {
     struct stat info{};
@@ -33,8 +35,11 @@ std::optional<QString> unusablePath(const QString& path)
             return std::nullopt; // written on the first change
         return QString::fromLocal8Bit(std::strerror(errno));
     }
-    if (S_ISREG(info.st_mode))
+    if (S_ISREG(info.st_mode)) {
+        if (info.st_size > UserDefaults::kMaxFileSize)
+            return QStringLiteral("it is larger than %1 bytes").arg(UserDefaults::kMaxFileSize);
         return std::nullopt;
+    }
     if (S_ISFIFO(info.st_mode))
         return QStringLiteral("it is a named pipe, not a regular file");
     if (S_ISDIR(info.st_mode))
@@ -125,14 +130,24 @@ bool UserDefaults::write(const QVariant& value, const QString& key, QString* err
     else
         settings->remove(key);
     settings->sync();
-    if (settings->status() != QSettings::AccessError)
-        return true;
-    // What this process reads stays what the file holds.
-    if (before.isValid())
-        settings->setValue(key, before);
-    else
-        settings->remove(key);
-    return fail(QStringLiteral("the file or its folder cannot be written (is the disk full?)"));
+    const auto restore = [&] {
+        if (before.isValid())
+            settings->setValue(key, before);
+        else
+            settings->remove(key);
+    };
+    if (settings->status() == QSettings::AccessError) {
+        // What this process reads stays what the file holds.
+        restore();
+        return fail(QStringLiteral("the file or its folder cannot be written (is the disk full?)"));
+    }
+    // A value that takes the file over the limit would leave every setting unread from then on.
+    if (QFileInfo(m_filePath).size() > kMaxFileSize) {
+        restore();
+        settings->sync();
+        return fail(QStringLiteral("with the value it would be larger than %1 bytes").arg(kMaxFileSize));
+    }
+    return true;
 }
 
 void UserDefaults::registerDefaults(const QVariantMap& defaults)

@@ -5,6 +5,7 @@
 #include "shared/PresetText.h"
 
 #include "platform/FileDescriptor.h"
+#include "platform/LogText.h"
 #include "platform/ProcessCached.h"
 #include "platform/RegularFile.h"
 
@@ -87,6 +88,13 @@ QString errnoText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// A file's name as a warning quotes it: whoever can put a file in a shared presets folder writes
+// nothing to the terminal of the user reading the log, nor a line of its own.
+QString shownName(const QString& path)
+{
+    return platform::escapedControlCharacters(QFileInfo(path).fileName());
+}
+
 // The whole content of a preset file, or nothing (with a warning where the file is not simply
 // broken). Only regular files are read, and links only when they end inside the folder; nothing
 // here can block or read without bound, as the folder may hold anything the user's other programs
@@ -103,7 +111,7 @@ std::optional<QByteArray> readPresetFile(const QString& canonicalFolder, const Q
         if (target.isEmpty())
             return std::nullopt; // dangling
         if (!target.startsWith(canonicalFolder + u'/')) {
-            qWarning("Preset file \"%s\" skipped: it links outside the presets folder", qUtf8Printable(QFileInfo(path).fileName()));
+            qWarning("Preset file \"%s\" skipped: it links outside the presets folder", qUtf8Printable(shownName(path)));
             return std::nullopt;
         }
         openPath = target;
@@ -113,10 +121,10 @@ std::optional<QByteArray> readPresetFile(const QString& canonicalFolder, const Q
     case platform::RegularFile::Status::read:
         return file.data;
     case platform::RegularFile::Status::notRegular:
-        qWarning("Preset file \"%s\" skipped: it is not a regular file", qUtf8Printable(QFileInfo(path).fileName()));
+        qWarning("Preset file \"%s\" skipped: it is not a regular file", qUtf8Printable(shownName(path)));
         return std::nullopt;
     case platform::RegularFile::Status::tooLarge:
-        qWarning("Preset file \"%s\" skipped: it is larger than %lld bytes", qUtf8Printable(QFileInfo(path).fileName()),
+        qWarning("Preset file \"%s\" skipped: it is larger than %lld bytes", qUtf8Printable(shownName(path)),
                  static_cast<long long>(kMaxPresetFileSize));
         return std::nullopt;
     case platform::RegularFile::Status::missing:

@@ -64,8 +64,8 @@ bool HomeScreenServices::registerOnBus()
         return false;
     }
     if (!bus.registerService(QString::fromLatin1(platform::homescreen::kServiceName))) {
-        std::fprintf(stderr, "homescreen: the bus name %s is taken: %s\n", platform::homescreen::kServiceName,
-                     qPrintable(bus.lastError().message()));
+        platform::printLine(stderr, QStringLiteral("homescreen: the bus name %1 is taken: %2")
+                                        .arg(QLatin1String(platform::homescreen::kServiceName), bus.lastError().message()));
         return false;
     }
     return true;
@@ -94,7 +94,7 @@ void HomeScreenServices::openTargetUrl(const QString& url)
     if (!m_parts.openUrlsOnDesktop)
         return;
     if (const QString error = platform::DesktopOpener::startDetached(QUrl(url)); !error.isEmpty())
-        std::fprintf(stderr, "homescreen: could not open %s: %s\n", qPrintable(platform::escapedForLog(url)), qPrintable(error));
+        platform::printLine(stderr, QStringLiteral("homescreen: could not open %1: %2").arg(platform::escapedForLog(url), error));
 }
 
 void HomeScreenServices::relaunch(const QString& reason, uint options, const QString& targetUrl)
@@ -107,8 +107,8 @@ void HomeScreenServices::relaunch(const QString& reason, uint options, const QSt
     // screen restarts all the same.
     QString target = targetUrl;
     if (const QString refusal = Relauncher::refusalOf(target); !refusal.isEmpty()) {
-        std::fprintf(stderr, "homescreen: the target URL \"%s\" %s; it is not opened\n",
-                     qPrintable(platform::escapedForLog(target)), qPrintable(refusal));
+        platform::printLine(stderr, QStringLiteral("homescreen: the target URL \"%1\" %2; it is not opened")
+                                        .arg(platform::escapedForLog(target), refusal));
         fail(QStringLiteral("InvalidTarget"), QStringLiteral("The target URL %1; the home screen restarts without it.").arg(refusal));
         target.clear();
     }
@@ -121,7 +121,7 @@ void HomeScreenServices::relaunch(const QString& reason, uint options, const QSt
         // and the name is free for the new process.
         bus.interface()->unregisterService(QString::fromLatin1(platform::homescreen::kServiceName));
         const QString error = m_parts.relauncher.relaunch(target);
-        std::fprintf(stderr, "homescreen: relaunch failed: %s\n", qPrintable(error));
+        platform::printLine(stderr, QStringLiteral("homescreen: relaunch failed: %1").arg(error));
         bus.registerService(QString::fromLatin1(platform::homescreen::kServiceName));
     });
 }

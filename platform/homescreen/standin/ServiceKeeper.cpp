@@ -1,6 +1,9 @@
 #include "ServiceKeeper.h"
 
 #include "platform/HomeScreenService.h"
+#include "platform/LogText.h"
+
+#include <QString>
 
 #include <cerrno>
 #include <chrono>
@@ -73,7 +76,8 @@ int ServiceKeeper::run(int argc, char** argv)
     if (!error)
         std::filesystem::create_symlink(self, program, error);
     if (error || self.empty()) {
-        std::fprintf(stderr, "homescreen: cannot place the CarPlay screen under %s: %s\n", program.c_str(), error.message().c_str());
+        platform::printLine(stderr, QStringLiteral("homescreen: cannot place the CarPlay screen under %1: %2")
+                                        .arg(QString::fromStdString(program.string()), QString::fromStdString(error.message())));
         return 1;
     }
 

@@ -14,6 +14,7 @@
 
 #include "platform/Device.h"
 #include "platform/HostPluginRegistry.h"
+#include "platform/LogText.h"
 #include "platform/PowerState.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -38,11 +40,12 @@ struct Options {
     int slideMilliseconds = SimulatedDevice::kTransitionMilliseconds;
 };
 
-bool parseOptions(const QApplication& app, Options* options)
+// Help printed, or options refused: the status to end with. Nothing when the options were taken.
+std::optional<int> parseOptions(const QApplication& app, Options* options)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Plays the device's home screen and hosts the wallpaper plug-ins."));
-    parser.addHelpOption();
+    const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption plugins(QStringLiteral("plugins"), QStringLiteral("Folder whose libraries are loaded at start."),
                                      QStringLiteral("folder"), QStringLiteral(VIVRA_HOMESCREEN_PLUGIN_DIR));
     const QCommandLineOption mode(QStringLiteral("mode"), QStringLiteral("phone (390×844), pad (820×1180) or carplay (800×480)."),
@@ -69,7 +72,17 @@ bool parseOptions(const QApplication& app, Options* options)
                                        .arg(SimulatedDevice::kTransitionMilliseconds),
                                    QStringLiteral("milliseconds"));
     parser.addOptions({plugins, mode, size, bundle, appearance, unlocked, isolated, slide});
-    parser.process(app);
+    // Parsed here rather than by the parser itself, whose error would print an argument raw.
+    if (!parser.parse(app.arguments())) {
+        platform::printLine(stderr, QStringLiteral("homescreen: ") + parser.errorText());
+        return 2;
+    }
+    if (parser.isSet(help)) {
+        std::fprintf(stdout, "%s", qUtf8Printable(platform::escapedLines(parser.helpText())));
+        return 0;
+    }
+    if (parser.isSet(QStringLiteral("help-all")))
+        parser.process(app); // Qt's options listed as well; the arguments are known to parse
 
     options->pluginFolder = parser.value(plugins);
     const QString modeName = parser.value(mode);
@@ -78,16 +91,16 @@ bool parseOptions(const QApplication& app, Options* options)
     else if (modeName == QLatin1String("carplay"))
         options->mode = ScreenMode::carPlay;
     else if (modeName != QLatin1String("phone")) {
-        std::fprintf(stderr, "homescreen: unknown mode \"%s\"\n", qPrintable(modeName));
-        return false;
+        platform::printLine(stderr, QStringLiteral("homescreen: unknown mode \"%1\"").arg(modeName));
+        return 2;
     }
     if (parser.isSet(size)) {
         const QStringList sides = parser.value(size).split(QLatin1Char('x'));
         bool wide = false, high = false;
         const int w = sides.value(0).toInt(&wide), h = sides.value(1).toInt(&high);
         if (sides.size() != 2 || !wide || !high || w < 1 || h < 1 || w > 16384 || h > 16384) {
-            std::fprintf(stderr, "homescreen: unknown size \"%s\"\n", qPrintable(parser.value(size)));
-            return false;
+            platform::printLine(stderr, QStringLiteral("homescreen: unknown size \"%1\"").arg(parser.value(size)));
+            return 2;
         }
         options->size = QSize(w, h);
     }
@@ -104,8 +117,8 @@ bool parseOptions(const QApplication& app, Options* options)
         else if (name == QLatin1String("unspecified"))
             options->appearance = platform::Appearance::unspecified;
         else {
-            std::fprintf(stderr, "homescreen: unknown appearance \"%s\"\n", qPrintable(name));
-            return false;
+            platform::printLine(stderr, QStringLiteral("homescreen: unknown appearance \"%1\"").arg(name));
+            return 2;
         }
     }
     options->startUnlocked = parser.isSet(unlocked) || options->mode == ScreenMode::carPlay;
@@ -114,11 +127,12 @@ bool parseOptions(const QApplication& app, Options* options)
         bool number = false;
         options->slideMilliseconds = parser.value(slide).toInt(&number);
         if (!number || options->slideMilliseconds < 0) {
-            std::fprintf(stderr, "homescreen: the slide duration \"%s\" is not a number of milliseconds\n", qPrintable(parser.value(slide)));
-            return false;
+            platform::printLine(stderr, QStringLiteral("homescreen: the slide duration \"%1\" is not a number of milliseconds")
+                                            .arg(parser.value(slide)));
+            return 2;
         }
     }
-    return true;
+    return std::nullopt;
 }
 
 platform::Device::Idiom idiomOf(ScreenMode mode)
@@ -135,6 +149,7 @@ platform::Device::Idiom idiomOf(ScreenMode mode)
 
 int main(int argc, char** argv)
 {
+    platform::installEscapingMessageHandler();
     if (ServiceKeeper::isWanted(argc, argv))
         return ServiceKeeper::run(argc, argv);
     const Relauncher relauncher(argc, argv);
@@ -150,8 +165,8 @@ int main(int argc, char** argv)
     QIcon::setThemeName(QStringLiteral("Adwaita"));
 
     Options options;
-    if (!parseOptions(app, &options))
-        return 2;
+    if (const auto status = parseOptions(app, &options))
+        return *status;
 
     platform::Device device = platform::Device::current();
     device.idiom = idiomOf(options.mode);
@@ -165,9 +180,9 @@ int main(int argc, char** argv)
     // Plug-ins register their callbacks while they load, before the screens exist.
     const PluginLoader::Report plugins = PluginLoader::loadFolder(options.pluginFolder);
     for (const QString& failure : plugins.failed)
-        std::fprintf(stderr, "homescreen: plug-in not loaded: %s\n", qPrintable(failure));
+        platform::printLine(stderr, QStringLiteral("homescreen: plug-in not loaded: %1").arg(failure));
     for (const QString& loaded : plugins.loaded)
-        std::fprintf(stderr, "homescreen: plug-in loaded: %s\n", qPrintable(loaded));
+        platform::printLine(stderr, QStringLiteral("homescreen: plug-in loaded: %1").arg(loaded));
 
     StaticWallpaperStore wallpapers;
     HomeScreenWindow window(options.mode, simulated, wallpapers);

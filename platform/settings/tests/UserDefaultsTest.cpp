@@ -105,6 +105,81 @@ TEST(UserDefaults, SomethingOtherThanARegularFileIsNeverOpenedAndTheDefaultsAppl
     }
 }
 
+// The INI reader takes a file whole: one of gigabytes would cost every process that reads the
+// preferences as much memory and seconds of parsing.
+TEST(UserDefaults, AFileOverTheSizeLimitIsNeitherReadNorOverwritten)
+{
+    struct Case {
+        qint64 size;
+        bool read;
+    };
+    const Case cases[] = {
+        {UserDefaults::kMaxFileSize, true},
+        {UserDefaults::kMaxFileSize + 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        QDir().mkpath(QFileInfo(suitePath()).absolutePath());
+        // A stored value, a comment up to the limit, and past it a sparse tail of zeros.
+        QByteArray content = "[General]\nkey=stored\n;";
+        content += QByteArray(UserDefaults::kMaxFileSize - content.size() - 1, 'x') + '\n';
+        {
+            QFile file(suitePath());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(content), content.size());
+            ASSERT_TRUE(file.resize(c.size));
+        }
+        QFile original(suitePath());
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        const QByteArray before = original.readAll();
+        original.close();
+
+        g_warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
+        UserDefaults store(kSuite);
+        store.registerDefaults({{"key", "default"}});
+        const QVariant read = store.objectForKey("key");
+        const QVariant listed = store.dictionaryRepresentation().value("key");
+        QString error;
+        const bool written = store.setObject("new", "other", &error);
+        const QVariant readAgain = store.objectForKey("key");
+        qInstallMessageHandler(previous);
+
+        EXPECT_EQ(read.toString(), c.read ? "stored" : "default");
+        EXPECT_EQ(listed.toString(), c.read ? "stored" : "default");
+        EXPECT_EQ(readAgain.toString(), c.read ? "stored" : "default");
+        EXPECT_EQ(written, c.read);
+        if (c.read) {
+            EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join('\n').toStdString();
+            EXPECT_EQ(UserDefaults(kSuite).objectForKey("other").toString(), "new");
+        } else {
+            EXPECT_TRUE(error.contains(suitePath()) && error.contains("larger than")) << error.toStdString();
+            ASSERT_EQ(g_warnings.size(), 1) << g_warnings.join('\n').toStdString();
+            EXPECT_TRUE(g_warnings.first().contains(suitePath())) << g_warnings.first().toStdString();
+            ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(original.readAll() == before) << "the file was written over";
+            original.close();
+        }
+        QFile::remove(suitePath());
+    }
+}
+
+// The limit holds for what the store writes as well: a value too large for the file is refused
+// instead of leaving a file that is never read again.
+TEST(UserDefaults, AValueThatWouldTakeTheFileOverTheLimitIsRefused)
+{
+    UserDefaults store(kSuite);
+    ASSERT_TRUE(store.setObject("before", "key"));
+    QString error;
+    EXPECT_FALSE(store.setObject(QString(UserDefaults::kMaxFileSize, u'x'), "key", &error));
+    EXPECT_TRUE(error.contains(suitePath()) && error.contains("larger than")) << error.toStdString();
+    EXPECT_EQ(store.objectForKey("key").toString(), "before");
+    EXPECT_EQ(UserDefaults(kSuite).objectForKey("key").toString(), "before");
+    EXPECT_LE(QFileInfo(suitePath()).size(), UserDefaults::kMaxFileSize);
+    EXPECT_TRUE(store.setObject("after", "key", &error)) << error.toStdString();
+    EXPECT_EQ(UserDefaults(kSuite).objectForKey("key").toString(), "after");
+}
+
 TEST(UserDefaults, AWriteThatDoesNotReachTheDiskIsAnErrorAndTheValueStays)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);

@@ -22,3 +22,18 @@ TEST(LogText, ControlCharactersAreEscapedAndLongTextCut)
     }
     EXPECT_EQ(platform::escapedControlCharacters(QString(1000, u'z') + u'\x1b'), QString(1000, u'z') + QStringLiteral("\\x1b"));
 }
+
+// A whole message keeps its lines and the quotes it writes around values; a value already escaped
+// comes out as it went in.
+TEST(LogText, MessagesKeepTheirLinesAndQuotes)
+{
+    struct Case { QString message; QString shown; };
+    const Case cases[] = {
+        {QStringLiteral("Preset file \"a\\x1bb\" skipped"), QStringLiteral("Preset file \"a\\x1bb\" skipped")},
+        {QStringLiteral("first\nsecond \u001b]0;X\u0007\n"), QStringLiteral("first\nsecond \\x1b]0;X\\x07\n")},
+        {QStringLiteral("cr\r\ttab\u007f\u009b\u202e"), QStringLiteral("cr\\x0d\\x09tab\\x7f\\x9b\\u202e")},
+        {QStringLiteral("lone ") + QChar(char16_t(0xdc00)), QStringLiteral("lone \\udc00")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::escapedLines(c.message), c.shown);
+}

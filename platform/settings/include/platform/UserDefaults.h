@@ -16,9 +16,9 @@ namespace platform {
 // before it returns, or is reported as failed. Defaults registered with registerDefaults live in
 // memory only and answer for keys the file does not hold.
 //
-// Only a regular file (or none yet) holds the suite. Anything else at its path (a named pipe, a
-// folder, a device) is never opened: reads give the defaults, writes fail, and one warning says
-// why.
+// Only a regular file (or none yet) of at most kMaxFileSize bytes holds the suite. Anything else at
+// its path (a named pipe, a folder, a device, a larger file) is never opened: reads give the
+// defaults, writes fail and leave it as it is, and one warning says why.
 //
 // The INI form keeps no types: a stored Boolean, number or text reads back as text. Readers that
 // need a type go through Setting<T> (shared), which turns text of the wrong form into the default.
@@ -26,6 +26,9 @@ namespace platform {
 // Callable from any thread.
 class UserDefaults {
 public:
+    // A few dozen settings take a few kilobytes.
+    static constexpr qint64 kMaxFileSize = qint64(1) << 20;
+
     explicit UserDefaults(const QString& suiteName);
     virtual ~UserDefaults();
 
