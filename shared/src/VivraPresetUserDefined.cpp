@@ -36,10 +36,10 @@ namespace {
 constexpr qint64 kMaxPresetFileSize = qint64(1) << 20;
 
 // The loaded list and, beside it, the file each preset came from (its id may differ from the
-// file's name).
+// file's name, and it may lie in either folder).
 struct LoadedPresets {
     std::vector<VivraPresetUserDefined> presets;
-    std::vector<QString> fileNames;
+    std::vector<QString> filePaths;
 };
 
 LoadedPresets& loaded()
@@ -55,6 +55,67 @@ LoadedPresets& loaded()
 QString presetsFolder()
 {
     return presetsDirectoryURL().toLocalFile();
+}
+
+QString nativeFolder(const QString& folder)
+{
+    return QDir::toNativeSeparators(QDir::cleanPath(folder));
+}
+
+// The folders presets are read from, the one saves go to first. The machine-wide folder is read
+// too where this user's saves go to their own: it is not theirs to write, yet its presets are
+// everyone's.
+QStringList presetFoldersToRead()
+{
+    const QString own = presetsFolder();
+    QStringList folders{own};
+    const QString shared = ARVUserDefaults::sharedPresetsPath();
+    const QFileInfo sharedInfo(shared);
+    if (!shared.isEmpty() && sharedInfo.isDir() && sharedInfo.canonicalFilePath() != QFileInfo(own).canonicalFilePath())
+        folders.append(shared);
+    return folders;
+}
+
+// Whether this user could replace or remove the file at path: the folder must be theirs to
+// write, and a folder with the sticky bit (mode 1777) lets only the file's or the folder's owner
+// take a name away. The check leaves no trace; a replace plans with it before it changes anything.
+PresetAccess fileAccess(const QString& path)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return PresetAccess::readOnlyFolder;
+    struct stat folderStat{};
+    if (::stat(folder.constData(), &folderStat) != 0)
+        return PresetAccess::readOnlyFolder;
+    const uid_t user = ::geteuid();
+    // Root may remove any name (CAP_FOWNER).
+    if (!(folderStat.st_mode & S_ISVTX) || user == 0 || folderStat.st_uid == user)
+        return PresetAccess::changeable;
+    struct stat fileStat{};
+    if (::lstat(QFile::encodeName(path).constData(), &fileStat) != 0)
+        return PresetAccess::changeable; // gone: nothing of another user's to keep
+    return fileStat.st_uid == user ? PresetAccess::changeable : PresetAccess::otherUsersFile;
+}
+
+QString accessRefusal(PresetAccess access)
+{
+    switch (access) {
+    case PresetAccess::readOnlyFolder:
+        return QStringLiteral("this user cannot change the folder");
+    case PresetAccess::otherUsersFile:
+        return QStringLiteral("another user owns it, and the folder lets only a file's owner remove it");
+    case PresetAccess::changeable:
+        break;
+    }
+    return {};
+}
+
+PresetFileError removeError(const QString& path, const QString& why)
+{
+    const QFileInfo info(path);
+    return PresetFileError(QStringLiteral("could not remove the preset file %1 from the folder %2: %3")
+                               .arg(info.fileName(), nativeFolder(info.absolutePath()), why)
+                               .toStdString());
 }
 
 // A save error names the file and the folder it was to go into: which of the two presets folders
@@ -197,13 +258,10 @@ void replaceFile(const QString& fileName, const QByteArray& data)
 }
 
 // A file already gone is removed: another process (a concurrent replace) got there first.
-void removeFile(const QString& fileName)
+void removeFile(const QString& filePath)
 {
-    const QByteArray path = QFile::encodeName(QDir(presetsFolder()).filePath(fileName));
-    if (::unlink(path.constData()) != 0 && errno != ENOENT)
-        throw PresetFileError(QStringLiteral("could not remove the preset file %1 from the folder %2: %3")
-                                  .arg(fileName, QDir::toNativeSeparators(QDir::cleanPath(presetsFolder())), errnoText(errno))
-                                  .toStdString());
+    if (::unlink(QFile::encodeName(filePath).constData()) != 0 && errno != ENOENT)
+        throw removeError(filePath, errnoText(errno));
 }
 
 } // namespace
@@ -300,46 +358,48 @@ void loadUserPresets()
     // The file browser's order; it never calls two different names equal, so neither the order the
     // folder lists them in nor the load order decides which file keeps a clashing id.
     const platform::StandardComparator compare;
-    QDir folder(presetsFolder());
-    // Hidden names are not listed; subfolders are not entered.
-    QStringList names = folder.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
-    std::sort(names.begin(), names.end(),
-              [&](const QString& a, const QString& b) { return compare(a, b) < 0; });
-
     LoadedPresets result;
     QSet<QString> idsInUse;
     const QLocale locale;
-    const QString canonicalFolder = QFileInfo(folder.path()).canonicalFilePath();
-    for (const QString& name : names) {
-        const QFileInfo info(folder.filePath(name));
-        if (info.suffix() != QLatin1String("plist"))
-            continue;
-        const std::optional<QByteArray> data = readPresetFile(canonicalFolder, info.filePath());
-        if (!data)
-            continue;
-        std::optional<VivraPresetUserDefined> preset = VivraPresetUserDefined::decode(*data);
-        // The id names the file that saves and deletes touch; one that could point outside the
-        // presets folder (a "/" or "..") is never taken into the list.
-        if (!preset || !VivraPresetUserDefined::isPlainPresetId(preset->m_id))
-            continue;
-        if (!idsInUse.contains(preset->m_id)) {
-            idsInUse.insert(preset->m_id);
+    // The folder saves go to comes first, so its presets keep their ids in a clash.
+    for (const QString& folderPath : presetFoldersToRead()) {
+        const QDir folder(folderPath);
+        // Hidden names are not listed; subfolders are not entered.
+        QStringList names = folder.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+        std::sort(names.begin(), names.end(),
+                  [&](const QString& a, const QString& b) { return compare(a, b) < 0; });
+        const QString canonicalFolder = QFileInfo(folder.path()).canonicalFilePath();
+        for (const QString& name : names) {
+            const QFileInfo info(folder.filePath(name));
+            if (info.suffix() != QLatin1String("plist"))
+                continue;
+            const std::optional<QByteArray> data = readPresetFile(canonicalFolder, info.filePath());
+            if (!data)
+                continue;
+            std::optional<VivraPresetUserDefined> preset = VivraPresetUserDefined::decode(*data);
+            // The id names the file that saves and deletes touch; one that could point outside the
+            // presets folder (a "/" or "..") is never taken into the list.
+            if (!preset || !VivraPresetUserDefined::isPlainPresetId(preset->m_id))
+                continue;
+            if (!idsInUse.contains(preset->m_id)) {
+                idsInUse.insert(preset->m_id);
+                result.presets.push_back(std::move(*preset));
+                result.filePaths.push_back(info.filePath());
+                continue;
+            }
+            QString stem = info.completeBaseName();
+            for (QChar& c : stem) {
+                if (c.isSpace())
+                    c = u'-';
+            }
+            const QString newId = preset->m_id + u'-' + locale.toLower(stem);
+            if (idsInUse.contains(newId))
+                continue;
+            idsInUse.insert(newId);
+            preset->m_id = newId;
             result.presets.push_back(std::move(*preset));
-            result.fileNames.push_back(name);
-            continue;
+            result.filePaths.push_back(info.filePath());
         }
-        QString stem = info.completeBaseName();
-        for (QChar& c : stem) {
-            if (c.isSpace())
-                c = u'-';
-        }
-        const QString newId = preset->m_id + u'-' + locale.toLower(stem);
-        if (idsInUse.contains(newId))
-            continue;
-        idsInUse.insert(newId);
-        preset->m_id = newId;
-        result.presets.push_back(std::move(*preset));
-        result.fileNames.push_back(name);
     }
 
     std::vector<std::size_t> order(result.presets.size());
@@ -350,10 +410,10 @@ void loadUserPresets()
     });
     LoadedPresets sorted;
     sorted.presets.reserve(order.size());
-    sorted.fileNames.reserve(order.size());
+    sorted.filePaths.reserve(order.size());
     for (std::size_t i : order) {
         sorted.presets.push_back(std::move(result.presets[i]));
-        sorted.fileNames.push_back(std::move(result.fileNames[i]));
+        sorted.filePaths.push_back(std::move(result.filePaths[i]));
     }
     loaded() = std::move(sorted);
 }
@@ -365,7 +425,7 @@ void deleteUserPresets(const QSet<QString>& titles)
     const LoadedPresets& list = loaded();
     for (std::size_t i = 0; i < list.presets.size(); ++i) {
         if (titles.contains(list.presets[i].title()))
-            removeFile(list.fileNames[i]);
+            removeFile(list.filePaths[i]);
     }
 }
 
@@ -378,9 +438,40 @@ void deleteUserPresetFile(const QString& name)
     const LoadedPresets& list = loaded();
     for (std::size_t i = 0; i < list.presets.size(); ++i) {
         if (list.presets[i].id() == name) {
-            removeFile(list.fileNames[i]);
+            removeFile(list.filePaths[i]);
             return;
         }
     }
-    removeFile(fileNameOf(name));
+    removeFile(QDir(presetsFolder()).filePath(fileNameOf(name)));
+}
+
+PresetAccess userPresetAccess(const QString& id)
+{
+    const LoadedPresets& list = loaded();
+    for (std::size_t i = 0; i < list.presets.size(); ++i) {
+        if (list.presets[i].id() == id)
+            return fileAccess(list.filePaths[i]);
+    }
+    return PresetAccess::changeable;
+}
+
+std::vector<UserPresetFile> removableUserPresetsTitled(const QString& title)
+{
+    std::vector<UserPresetFile> files;
+    const LoadedPresets& list = loaded();
+    for (std::size_t i = 0; i < list.presets.size(); ++i) {
+        if (list.presets[i].title() != title)
+            continue;
+        const PresetAccess access = fileAccess(list.filePaths[i]);
+        if (access != PresetAccess::changeable)
+            throw removeError(list.filePaths[i], accessRefusal(access));
+        files.push_back({list.presets[i].id(), list.filePaths[i]});
+    }
+    return files;
+}
+
+void removeUserPresetFiles(const std::vector<UserPresetFile>& files)
+{
+    for (const UserPresetFile& file : files)
+        removeFile(file.path);
 }
