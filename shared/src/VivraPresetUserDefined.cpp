@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QtGlobal>
 
@@ -40,6 +41,8 @@ constexpr qint64 kMaxPresetFileSize = qint64(1) << 20;
 struct LoadedPresets {
     std::vector<VivraPresetUserDefined> presets;
     std::vector<QString> filePaths;
+    // As it was at the load: the list asks for it once per row on every refresh.
+    QHash<QString, PresetAccess> accessById;
 };
 
 LoadedPresets& loaded()
@@ -76,25 +79,44 @@ QStringList presetFoldersToRead()
     return folders;
 }
 
-// Whether this user could replace or remove the file at path: the folder must be theirs to
-// write, and a folder with the sticky bit (mode 1777) lets only the file's or the folder's owner
-// take a name away. The check leaves no trace; a replace plans with it before it changes anything.
-PresetAccess fileAccess(const QString& path)
+// What this user may do to the names in a folder: it must be theirs to write, and a folder with
+// the sticky bit (mode 1777) lets only a file's or the folder's owner take a name away.
+struct FolderAccess {
+    bool writable = false;
+    bool ownersOnly = false;
+};
+
+FolderAccess folderAccess(const QString& folder)
 {
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0)
-        return PresetAccess::readOnlyFolder;
+    const QByteArray path = QFile::encodeName(folder);
+    FolderAccess access;
     struct stat folderStat{};
-    if (::stat(folder.constData(), &folderStat) != 0)
-        return PresetAccess::readOnlyFolder;
+    if (::faccessat(AT_FDCWD, path.constData(), W_OK | X_OK, AT_EACCESS) != 0 || ::stat(path.constData(), &folderStat) != 0)
+        return access;
+    access.writable = true;
     const uid_t user = ::geteuid();
     // Root may remove any name (CAP_FOWNER).
-    if (!(folderStat.st_mode & S_ISVTX) || user == 0 || folderStat.st_uid == user)
+    access.ownersOnly = (folderStat.st_mode & S_ISVTX) && user != 0 && folderStat.st_uid != user;
+    return access;
+}
+
+PresetAccess fileAccess(const FolderAccess& folder, const QString& path)
+{
+    if (!folder.writable)
+        return PresetAccess::readOnlyFolder;
+    if (!folder.ownersOnly)
         return PresetAccess::changeable;
     struct stat fileStat{};
     if (::lstat(QFile::encodeName(path).constData(), &fileStat) != 0)
         return PresetAccess::changeable; // gone: nothing of another user's to keep
-    return fileStat.st_uid == user ? PresetAccess::changeable : PresetAccess::otherUsersFile;
+    return fileStat.st_uid == ::geteuid() ? PresetAccess::changeable : PresetAccess::otherUsersFile;
+}
+
+// Whether this user could replace or remove the file at path now. The check leaves no trace; a
+// replace plans with it before it changes anything.
+PresetAccess fileAccess(const QString& path)
+{
+    return fileAccess(folderAccess(QFileInfo(path).absolutePath()), path);
 }
 
 QString accessRefusal(PresetAccess access)
@@ -369,6 +391,7 @@ void loadUserPresets()
         std::sort(names.begin(), names.end(),
                   [&](const QString& a, const QString& b) { return compare(a, b) < 0; });
         const QString canonicalFolder = QFileInfo(folder.path()).canonicalFilePath();
+        const FolderAccess access = folderAccess(folder.path());
         for (const QString& name : names) {
             const QFileInfo info(folder.filePath(name));
             if (info.suffix() != QLatin1String("plist"))
@@ -383,6 +406,7 @@ void loadUserPresets()
                 continue;
             if (!idsInUse.contains(preset->m_id)) {
                 idsInUse.insert(preset->m_id);
+                result.accessById.insert(preset->m_id, fileAccess(access, info.filePath()));
                 result.presets.push_back(std::move(*preset));
                 result.filePaths.push_back(info.filePath());
                 continue;
@@ -396,6 +420,7 @@ void loadUserPresets()
             if (idsInUse.contains(newId))
                 continue;
             idsInUse.insert(newId);
+            result.accessById.insert(newId, fileAccess(access, info.filePath()));
             preset->m_id = newId;
             result.presets.push_back(std::move(*preset));
             result.filePaths.push_back(info.filePath());
@@ -409,6 +434,7 @@ void loadUserPresets()
         return compare(result.presets[a].m_title, result.presets[b].m_title) < 0;
     });
     LoadedPresets sorted;
+    sorted.accessById = std::move(result.accessById);
     sorted.presets.reserve(order.size());
     sorted.filePaths.reserve(order.size());
     for (std::size_t i : order) {
@@ -447,12 +473,7 @@ void deleteUserPresetFile(const QString& name)
 
 PresetAccess userPresetAccess(const QString& id)
 {
-    const LoadedPresets& list = loaded();
-    for (std::size_t i = 0; i < list.presets.size(); ++i) {
-        if (list.presets[i].id() == id)
-            return fileAccess(list.filePaths[i]);
-    }
-    return PresetAccess::changeable;
+    return loaded().accessById.value(id, PresetAccess::changeable);
 }
 
 std::vector<UserPresetFile> removableUserPresetsTitled(const QString& title)

@@ -85,8 +85,8 @@ enum class PresetAccess {
     otherUsersFile,
 };
 
-// The access to the loaded preset of this id; changeable for an id that is not loaded. Main
-// thread only.
+// The access to the loaded preset of this id as it was at the load; changeable for an id that is
+// not loaded. Main thread only.
 PresetAccess userPresetAccess(const QString& id);
 
 // A loaded preset's file, as a replace plans to remove it.
