@@ -5,6 +5,10 @@
 
 #include "shared/VivraPresetUserDefined.h"
 
+#include <QDir>
+
+#include <chrono>
+
 using namespace commandline;
 
 int runCreatePresetCommand(const QStringList& arguments)
@@ -41,6 +45,11 @@ int runCreatePresetCommand(const QStringList& arguments)
     intent.colorString = parser.value(colors);
     if (parser.isSet(name))
         intent.presetName = parser.value(name);
+    intent.waitingForOtherSave = [patience = intent.lockPatience] {
+        printLine(stderr, QStringLiteral("Waiting for another program that saves presets in the folder %1 (at most %2 s)")
+                              .arg(QDir::toNativeSeparators(QDir::cleanPath(presetsDirectoryURL().toLocalFile())))
+                              .arg(std::chrono::duration<double>(patience).count()));
+    };
 
     try {
         const bool result = intent.perform();

@@ -8,12 +8,14 @@
 #include "platform/TextScan.h"
 #include "platform/Notify.h"
 
+#include "shared/ARVUserDefaults.h"
 #include "shared/PreferenceKeys.h"
 #include "shared/PresetFolderLock.h"
 #include "shared/PresetManager.h"
 #include "shared/VivraPresetUserDefined.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <exception>
@@ -103,20 +105,53 @@ QString NewPresetIntent::performNewPreset() const
     // Another create may run at once in another process: saving, replacing and selecting happen
     // one process at a time, so the presets of a title a replace removes are all there are, and a
     // stored name never points at a preset another replace has just removed.
-    const PresetFolderLock lock;
-    // The list as it is now, without the preset about to be saved, so that one stays.
-    if (shouldReplaceExisting)
-        PresetManager::shared().reloadPresets();
-    VivraPresetUserDefined(id, presetTitle, std::move(colors)).saveUserPreset();
-    if (shouldReplaceExisting)
-        deleteUserPresets({presetTitle});
+    const PresetFolderLock lock(lockPatience, waitingForOtherSave);
 
+    // A replace is planned before anything changes: the presets of the title as they are now
+    // (without the one about to be saved, so that one stays), each one this user can remove.
+    std::vector<UserPresetFile> replaced;
+    if (shouldReplaceExisting) {
+        PresetManager::shared().reloadPresets();
+        replaced = removableUserPresetsTitled(presetTitle);
+    }
+    VivraPresetUserDefined(id, presetTitle, std::move(colors)).saveUserPreset();
+    // Libraries hear of the new preset before any stored name points at it.
     platform::notify_post(PresetManager::kReloadPresetsNotification);
-    for (const auto& [apply, setting] : {std::pair{shouldApplyToLightMode, &PreferenceKeys::preset.light},
-                                         std::pair{shouldApplyToDarkMode, &PreferenceKeys::preset.dark}}) {
-        QString error;
-        if (apply && !setting->setValue(id, &error))
-            throw std::runtime_error(error.toStdString());
+
+    // Every stored name that named a replaced preset names the new one, then the chosen
+    // appearances; only then do the old files go, so no name is ever left pointing at nothing.
+    // A failed write keeps the old files.
+    {
+        ARVUserDefaults& store = ARVUserDefaults::standardUserDefaults();
+        store.beginUpdates();
+        const auto endBatch = qScopeGuard([&store] { store.endUpdates(); });
+        const auto write = [&id](const Setting<QString>& setting) {
+            QString error;
+            if (!setting.setValue(id, &error))
+                throw std::runtime_error(error.toStdString());
+        };
+        for (const auto* setting : {&PreferenceKeys::preset.light, &PreferenceKeys::preset.dark,
+                                    &PreferenceKeys::lockPreset.light, &PreferenceKeys::lockPreset.dark}) {
+            const QString stored = setting->value();
+            if (std::any_of(replaced.begin(), replaced.end(), [&](const UserPresetFile& file) { return file.id == stored; }))
+                write(*setting);
+        }
+        if (shouldApplyToLightMode)
+            write(PreferenceKeys::preset.light);
+        if (shouldApplyToDarkMode)
+            write(PreferenceKeys::preset.dark);
+    }
+    if (!replaced.empty()) {
+        // Planned as removable, a file may still refuse (an attribute, a file system gone
+        // read-only): every name already names the new preset, so nothing is lost, but the
+        // action did not do all it was asked.
+        try {
+            removeUserPresetFiles(replaced);
+        } catch (const PresetFileError& error) {
+            platform::notify_post(PresetManager::kReloadPresetsNotification);
+            throw PresetFileError(std::string("the new preset is saved and in use, but ") + error.what());
+        }
+        platform::notify_post(PresetManager::kReloadPresetsNotification);
     }
     return id;
 }

@@ -9,6 +9,7 @@
 #include "platform/MainQueue.h"
 #include "platform/Notify.h"
 
+#include "shared/PresetFolderLock.h"
 #include "shared/PresetManager.h"
 #include "shared/VivraPresetUserDefined.h"
 
@@ -67,6 +68,8 @@ void createPreset(const QUrl& url, ViewModel& viewModel)
     const QString id = GeneratedPresetId::idForSuffix(GeneratedPresetId::makeSuffix());
     const VivraPresetUserDefined preset(id, table.value(QStringLiteral("name")), std::move(colors));
     try {
+        // Tried without waiting: a save of another program must not freeze the window.
+        const PresetFolderLock lock(PresetFolderLock::kNoWait);
         preset.saveUserPreset();
     } catch (const PresetFileError& error) {
         // Selecting a preset that was never written would leave the home screen without colours.

@@ -2,10 +2,13 @@
 
 #include "VivraApp/NewPresetIntent.h"
 
+#include "platform/testing/MultiUserBus.h"
+#include "platform/testing/OtherUserRun.h"
 #include "platform/testing/TestSupport.h"
 
 #include "shared/ARVUserDefaults.h"
 #include "shared/PreferenceKeys.h"
+#include "shared/PresetFolderLock.h"
 #include "shared/PresetManager.h"
 #include "shared/VivraPresetUserDefined.h"
 
@@ -16,6 +19,7 @@
 #include <QStandardPaths>
 #include <QRegularExpression>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -367,4 +371,190 @@ TEST(CreatePresetAction, HelpNamesEveryParameterByItsTitleAndDescriptionAndBadOp
     EXPECT_NE(bad.exitCode, 0);
     EXPECT_FALSE(bad.err.isEmpty());
     EXPECT_TRUE(presetFiles().isEmpty());
+}
+
+namespace {
+
+// The four stored preset names: home and lock screen, light and dark.
+const Setting<QString>* const kStoredNames[] = {&PreferenceKeys::preset.light, &PreferenceKeys::preset.dark,
+                                                &PreferenceKeys::lockPreset.light, &PreferenceKeys::lockPreset.dark};
+
+// Every stored name resolves: none names a preset whose file is gone.
+void expectEveryStoredNameResolves(const std::string& label)
+{
+    PresetManager library;
+    for (const auto* setting : kStoredNames)
+        EXPECT_NE(library.lookupPreset(setting->value()), nullptr) << label << ": " << setting->key().toStdString() << " = "
+                                                                   << setting->value().toStdString();
+}
+
+void clearPresetsAndNames()
+{
+    for (const QString& file : presetFiles())
+        QFile::remove(QDir(ARVUserDefaults::definitionPath()).filePath(file));
+    ARVUserDefaults::standardUserDefaults().resetToDefaultValues();
+}
+
+} // namespace
+
+// A replace saves the new preset, points every stored name that named a replaced preset at it,
+// and only then removes the old files; presets of other titles and names of them stay.
+TEST(CreatePresetAction, AReplacePointsEveryStoredNameOfAReplacedPresetAtTheNewOne)
+{
+    constexpr const char* kNew = "NEW";
+    const struct {
+        const char* what;
+        std::vector<std::pair<QString, QString>> presets; // id, title
+        std::array<QString, 4> names;                       // light, dark, lock light, lock dark; empty: default
+        bool light, dark;
+        std::array<QString, 4> expected;                    // kNew: the new preset's id
+        QStringList kept;
+    } cases[] = {
+        {"the dark preset was the one replaced", {{"old", "Same"}}, {"", "old", "", ""}, true, false,
+         {kNew, kNew, "appleIntelligence", "starry"}, {}},
+        {"lock screens and two old presets", {{"old1", "Same"}, {"old2", "Same"}, {"other", "Other"}},
+         {"other", "", "old1", "old2"}, false, false, {"other", "starry", kNew, kNew}, {"other"}},
+        {"nothing of the title", {{"other", "Other"}}, {"", "other", "", ""}, false, true,
+         {"appleIntelligence", kNew, "appleIntelligence", "starry"}, {"other"}},
+        {"titles differing in case or a space stay", {{"a", "same"}, {"b", "Same "}}, {"a", "b", "", ""}, false, false,
+         {"a", "b", "appleIntelligence", "starry"}, {"a", "b"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearPresetsAndNames();
+        for (const auto& [id, title] : c.presets)
+            VivraPresetUserDefined(id, title, {PlatformColor::fromRgb(1, 0, 0)}).saveUserPreset();
+        for (std::size_t i = 0; i < 4; ++i) {
+            if (!c.names[i].isEmpty())
+                kStoredNames[i]->setValue(c.names[i]);
+        }
+
+        NewPresetIntent intent;
+        intent.colorString = "0066ff,00ccff";
+        intent.presetName = "Same";
+        intent.shouldReplaceExisting = true;
+        intent.shouldApplyToLightMode = c.light;
+        intent.shouldApplyToDarkMode = c.dark;
+        const QString id = intent.performNewPreset();
+
+        for (std::size_t i = 0; i < 4; ++i) {
+            const QString expected = c.expected[i] == QLatin1String(kNew) ? id : c.expected[i];
+            EXPECT_EQ(kStoredNames[i]->value(), expected) << kStoredNames[i]->key().toStdString();
+        }
+        QStringList ids;
+        for (const auto& preset : loadedPresets())
+            ids << preset.id();
+        QStringList expectedIds = QStringList(c.kept) << id;
+        ids.sort();
+        expectedIds.sort();
+        EXPECT_EQ(ids.join(","), expectedIds.join(","));
+        expectEveryStoredNameResolves(c.what);
+    }
+}
+
+// The new preset is saved, but the names cannot be written: the old presets stay, so every stored
+// name still resolves, and the action fails.
+TEST(CreatePresetAction, AReplaceWhoseNamesCannotBeWrittenKeepsTheOldPresets)
+{
+    VivraPresetUserDefined("old", "Same", {PlatformColor::fromRgb(1, 0, 0)}).saveUserPreset();
+    PreferenceKeys::preset.dark.setValue("old");
+    const QString store = ARVUserDefaults::standardUserDefaults().filePath();
+    ASSERT_TRUE(QFile::remove(store));
+    ASSERT_TRUE(QDir().mkdir(store));
+
+    NewPresetIntent intent;
+    intent.colorString = "0066ff,00ccff";
+    intent.presetName = "Same";
+    intent.shouldReplaceExisting = true;
+    intent.shouldApplyToLightMode = true;
+    EXPECT_THROW(intent.performNewPreset(), std::runtime_error);
+    ASSERT_TRUE(QDir(store).removeRecursively());
+    EXPECT_TRUE(QFile::exists(QDir(ARVUserDefaults::definitionPath()).filePath("old.plist")));
+}
+
+// Another user owns a "Same" in the folder open to all (mode 1777): replacing this user's "Same"
+// fails before anything changes, naming that file and why, one run or twenty at once.
+TEST(CreatePresetAction, AReplaceThatCannotRemoveAnotherUsersPresetChangesNothing)
+{
+    if (const QString why = platform::testing::MultiUserBus::cannotSwitchUser(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    using platform::testing::OtherUserRun;
+    const QString sandbox = platform::testing::sandboxPath();
+    const QString shared = sandbox + "/var/jb/Library/Aurivane/Presets";
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    ASSERT_TRUE(OtherUserRun::letEveryoneReach(shared));
+    for (const char* sub : {"home", "config", "data", "cache", "runtime"})
+        ASSERT_EQ(::chown(QFile::encodeName(sandbox + "/" + sub).constData(), OtherUserRun::kOtherUserId, OtherUserRun::kOtherUserId), 0);
+    QFile theirs(QDir(shared).filePath("theirs.plist"));
+    ASSERT_TRUE(theirs.open(QIODevice::WriteOnly));
+    theirs.write(VivraPresetUserDefined("theirs", "Same", {PlatformColor::fromRgb(1, 0, 0)}).encode());
+    theirs.close();
+    ASSERT_EQ(::chown(QFile::encodeName(theirs.fileName()).constData(), OtherUserRun::kThirdUserId, OtherUserRun::kThirdUserId), 0);
+
+    const auto startAsOtherUser = [](const QStringList& options) {
+        auto process = std::make_unique<QProcess>();
+        process->setProgram(QStringLiteral(VIVRA_EXECUTABLE));
+        process->setArguments(QStringList{"create-preset", "--color-string", "0066ff,00ccff", "--preset-name", "Same"} + options);
+        process->setChildProcessModifier([] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(OtherUserRun::kOtherUserId) != 0 || ::setuid(OtherUserRun::kOtherUserId) != 0)
+                ::_exit(126);
+        });
+        process->start();
+        return process;
+    };
+    const auto folderContent = [&] {
+        QStringList content;
+        for (const QString& name : QDir(shared).entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+            QFile file(QDir(shared).filePath(name));
+            content << name + ":" + (file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString());
+        }
+        return content;
+    };
+
+    auto mine = startAsOtherUser({"--apply-to-dark-mode"});
+    ASSERT_TRUE(mine->waitForFinished(30000));
+    ASSERT_EQ(mine->exitCode(), 0) << mine->readAllStandardError().toStdString();
+    const QStringList before = folderContent();
+    ASSERT_EQ(before.size(), 2);
+    const QString store = storeFile();
+    ASSERT_TRUE(store.contains("darkPreset=glowmesh-generated-")) << store.toStdString();
+
+    for (const int processes : {1, 20}) {
+        SCOPED_TRACE(testing::Message() << processes << " at once");
+        std::vector<std::unique_ptr<QProcess>> runs;
+        for (int i = 0; i < processes; ++i)
+            runs.push_back(startAsOtherUser({"--replace-existing", "--apply-to-light-mode"}));
+        for (auto& run : runs) {
+            ASSERT_TRUE(run->waitForFinished(60000));
+            EXPECT_EQ(run->exitCode(), 1);
+            const QString err = QString::fromUtf8(run->readAllStandardError());
+            EXPECT_TRUE(err.contains("could not remove the preset file theirs.plist from the folder " + shared + ": another user owns it"))
+                << err.toStdString();
+            EXPECT_TRUE(run->readAllStandardOutput().isEmpty());
+        }
+        EXPECT_EQ(folderContent(), before);
+        EXPECT_EQ(storeFile(), store);
+    }
+}
+
+// Another program holds the presets folder's lock and never lets go (stopped mid-save, or any
+// user who can read the folder): the action says once that it waits, then fails naming the
+// folder, at its real bound.
+TEST(CreatePresetAction, AHeldFolderLockEndsTheActionWithAClearErrorWithinItsBound)
+{
+    const QString folder = QDir::cleanPath(ARVUserDefaults::definitionPath());
+    const PresetFolderLock otherProgram;
+    ASSERT_TRUE(otherProgram.isHeld());
+    const QString before = storeFile();
+
+    const VivraRun run = runVivra({"create-preset", "--color-string", "0066ff,00ccff", "--apply-to-light-mode"}, 15000);
+    ASSERT_FALSE(run.crashed) << "still waiting after 15 s";
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.count("Waiting for another program that saves presets in the folder " + folder), 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("another program is saving presets in the folder " + folder + " and has not finished within 10 s"))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_TRUE(presetFiles().isEmpty());
+    EXPECT_EQ(storeFile(), before);
 }

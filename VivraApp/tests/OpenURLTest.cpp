@@ -9,6 +9,7 @@
 
 #include "shared/ARVUserDefaults.h"
 #include "shared/PreferenceKeys.h"
+#include "shared/PresetFolderLock.h"
 #include "shared/PresetManager.h"
 #include "shared/VivraPresetUserDefined.h"
 
@@ -223,4 +224,25 @@ TEST_F(OpenURL, APresetThatCannotBeSavedIsNotSelected)
     EXPECT_EQ(model.homePresetName(), "inkAndWash");
     ASSERT_TRUE(presetPosts.flush());
     EXPECT_EQ(presetPosts.count(), 0);
+}
+
+// The window does not wait for another program that saves presets: the link saves nothing and
+// selects nothing, and once that program is done the same link saves.
+TEST_F(OpenURL, ALinkWhileAnotherProgramSavesPresetsSavesNothingAndWaitsForNothing)
+{
+    model.setHomePresetName("inkAndWash");
+    const QString link = "glowmesh://create-preset/?name=Sea&colors=0066ff,00ccff";
+    {
+        const PresetFolderLock otherProgram;
+        ASSERT_TRUE(otherProgram.isHeld());
+        NotifyProbe presetPosts(PresetManager::kReloadPresetsNotification);
+        open(link);
+        EXPECT_TRUE(presetFiles().isEmpty());
+        EXPECT_EQ(model.homePresetName(), "inkAndWash");
+        ASSERT_TRUE(presetPosts.flush());
+        EXPECT_EQ(presetPosts.count(), 0);
+    }
+    open(link);
+    ASSERT_EQ(presetFiles().size(), 1);
+    EXPECT_TRUE(kGeneratedId.match(model.homePresetName()).hasMatch()) << model.homePresetName().toStdString();
 }

@@ -24,9 +24,8 @@ constexpr const char* kRootComponentMarker = "jb-";
 
 QString computeDefinitionPath()
 {
-    const std::string mapped = platform::jbRootPath(ARVUserDefaults::kPrimaryPresetsPath);
-    if (!mapped.empty()) {
-        const QString primary = QString::fromStdString(mapped);
+    const QString primary = ARVUserDefaults::sharedPresetsPath();
+    if (!primary.isEmpty()) {
         QDir().mkpath(primary); // failure shows in the check below
         // A file (or a link to one) in place of the folder counts as absent, and so does a folder
         // this user cannot add files to: on a desktop with several users the machine-wide folder
@@ -75,6 +74,11 @@ QString ARVUserDefaults::definitionPath()
 {
     static auto* const path = new platform::ProcessCached<QString>(computeDefinitionPath); // never destroyed
     return path->value();
+}
+
+QString ARVUserDefaults::sharedPresetsPath()
+{
+    return QString::fromStdString(platform::jbRootPath(kPrimaryPresetsPath));
 }
 
 std::optional<QString> ARVUserDefaults::jbRootPrefix()

@@ -2,8 +2,11 @@
 
 #include "shared/VivraPresetUserDefined.h"
 
+#include <QDir>
 #include <QFile>
+#include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -11,7 +14,24 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-PresetFolderLock::PresetFolderLock()
+namespace {
+
+// A save holds the lock for milliseconds: polled often at first, then less.
+constexpr std::chrono::milliseconds kFirstPoll(2);
+constexpr std::chrono::milliseconds kLongestPoll(100);
+
+int tryFlock(int fd)
+{
+    int locked = -1;
+    do
+        locked = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (locked != 0 && errno == EINTR);
+    return locked == 0 ? 0 : errno;
+}
+
+} // namespace
+
+PresetFolderLock::PresetFolderLock(std::chrono::milliseconds patience, const std::function<void()>& waiting)
 {
     const QString folder = presetsDirectoryURL().toLocalFile();
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -19,12 +39,32 @@ PresetFolderLock::PresetFolderLock()
         qWarning("Could not lock the presets folder %s: %s", qUtf8Printable(folder), std::strerror(errno));
         return;
     }
-    int locked = -1;
-    do
-        locked = ::flock(fd, LOCK_EX);
-    while (locked != 0 && errno == EINTR);
-    if (locked != 0) {
-        qWarning("Could not lock the presets folder %s: %s", qUtf8Printable(folder), std::strerror(errno));
+    // flock has no timed form: tried without blocking until the patience is spent.
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    std::chrono::milliseconds poll = kFirstPoll;
+    bool told = false;
+    int error = tryFlock(fd);
+    while (error == EWOULDBLOCK && std::chrono::steady_clock::now() < deadline) {
+        if (!told && waiting)
+            waiting();
+        told = true;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        QThread::msleep(static_cast<unsigned long>(std::clamp(left, std::chrono::milliseconds(1), poll).count()));
+        poll = std::min(poll * 2, kLongestPoll);
+        error = tryFlock(fd);
+    }
+    if (error == EWOULDBLOCK) {
+        ::close(fd);
+        const QString where = QDir::toNativeSeparators(QDir::cleanPath(folder));
+        if (patience.count() == 0)
+            throw PresetFileError(QStringLiteral("another program is saving presets in the folder %1").arg(where).toStdString());
+        throw PresetFileError(QStringLiteral("another program is saving presets in the folder %1 and has not finished within %2 s")
+                                  .arg(where)
+                                  .arg(std::chrono::duration<double>(patience).count())
+                                  .toStdString());
+    }
+    if (error != 0) {
+        qWarning("Could not lock the presets folder %s: %s", qUtf8Printable(folder), std::strerror(error));
         ::close(fd);
         return;
     }

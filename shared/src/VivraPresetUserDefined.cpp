@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QtGlobal>
 
@@ -37,10 +38,12 @@ namespace {
 constexpr qint64 kMaxPresetFileSize = qint64(1) << 20;
 
 // The loaded list and, beside it, the file each preset came from (its id may differ from the
-// file's name).
+// file's name, and it may lie in either folder).
 struct LoadedPresets {
     std::vector<VivraPresetUserDefined> presets;
-    std::vector<QString> fileNames;
+    std::vector<QString> filePaths;
+    // As it was at the load: the list asks for it once per row on every refresh.
+    QHash<QString, PresetAccess> accessById;
 };
 
 LoadedPresets& loaded()
@@ -56,6 +59,86 @@ LoadedPresets& loaded()
 QString presetsFolder()
 {
     return presetsDirectoryURL().toLocalFile();
+}
+
+QString nativeFolder(const QString& folder)
+{
+    return QDir::toNativeSeparators(QDir::cleanPath(folder));
+}
+
+// The folders presets are read from, the one saves go to first. The machine-wide folder is read
+// too where this user's saves go to their own: it is not theirs to write, yet its presets are
+// everyone's.
+QStringList presetFoldersToRead()
+{
+    const QString own = presetsFolder();
+    QStringList folders{own};
+    const QString shared = ARVUserDefaults::sharedPresetsPath();
+    const QFileInfo sharedInfo(shared);
+    if (!shared.isEmpty() && sharedInfo.isDir() && sharedInfo.canonicalFilePath() != QFileInfo(own).canonicalFilePath())
+        folders.append(shared);
+    return folders;
+}
+
+// What this user may do to the names in a folder: it must be theirs to write, and a folder with
+// the sticky bit (mode 1777) lets only a file's or the folder's owner take a name away.
+struct FolderAccess {
+    bool writable = false;
+    bool ownersOnly = false;
+};
+
+FolderAccess folderAccess(const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    FolderAccess access;
+    struct stat folderStat{};
+    if (::faccessat(AT_FDCWD, path.constData(), W_OK | X_OK, AT_EACCESS) != 0 || ::stat(path.constData(), &folderStat) != 0)
+        return access;
+    access.writable = true;
+    const uid_t user = ::geteuid();
+    // Root may remove any name (CAP_FOWNER).
+    access.ownersOnly = (folderStat.st_mode & S_ISVTX) && user != 0 && folderStat.st_uid != user;
+    return access;
+}
+
+PresetAccess fileAccess(const FolderAccess& folder, const QString& path)
+{
+    if (!folder.writable)
+        return PresetAccess::readOnlyFolder;
+    if (!folder.ownersOnly)
+        return PresetAccess::changeable;
+    struct stat fileStat{};
+    if (::lstat(QFile::encodeName(path).constData(), &fileStat) != 0)
+        return PresetAccess::changeable; // gone: nothing of another user's to keep
+    return fileStat.st_uid == ::geteuid() ? PresetAccess::changeable : PresetAccess::otherUsersFile;
+}
+
+// Whether this user could replace or remove the file at path now. The check leaves no trace; a
+// replace plans with it before it changes anything.
+PresetAccess fileAccess(const QString& path)
+{
+    return fileAccess(folderAccess(QFileInfo(path).absolutePath()), path);
+}
+
+QString accessRefusal(PresetAccess access)
+{
+    switch (access) {
+    case PresetAccess::readOnlyFolder:
+        return QStringLiteral("this user cannot change the folder");
+    case PresetAccess::otherUsersFile:
+        return QStringLiteral("another user owns it, and the folder lets only a file's owner remove it");
+    case PresetAccess::changeable:
+        break;
+    }
+    return {};
+}
+
+PresetFileError removeError(const QString& path, const QString& why)
+{
+    const QFileInfo info(path);
+    return PresetFileError(QStringLiteral("could not remove the preset file %1 from the folder %2: %3")
+                               .arg(info.fileName(), nativeFolder(info.absolutePath()), why)
+                               .toStdString());
 }
 
 // A save error names the file and the folder it was to go into: which of the two presets folders
@@ -205,13 +288,10 @@ void replaceFile(const QString& fileName, const QByteArray& data)
 }
 
 // A file already gone is removed: another process (a concurrent replace) got there first.
-void removeFile(const QString& fileName)
+void removeFile(const QString& filePath)
 {
-    const QByteArray path = QFile::encodeName(QDir(presetsFolder()).filePath(fileName));
-    if (::unlink(path.constData()) != 0 && errno != ENOENT)
-        throw PresetFileError(QStringLiteral("could not remove the preset file %1 from the folder %2: %3")
-                                  .arg(fileName, QDir::toNativeSeparators(QDir::cleanPath(presetsFolder())), errnoText(errno))
-                                  .toStdString());
+    if (::unlink(QFile::encodeName(filePath).constData()) != 0 && errno != ENOENT)
+        throw removeError(filePath, errnoText(errno));
 }
 
 } // namespace
@@ -308,46 +388,51 @@ void loadUserPresets()
     // The file browser's order; it never calls two different names equal, so neither the order the
     // folder lists them in nor the load order decides which file keeps a clashing id.
     const platform::StandardComparator compare;
-    QDir folder(presetsFolder());
-    // Hidden names are not listed; subfolders are not entered.
-    QStringList names = folder.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
-    std::sort(names.begin(), names.end(),
-              [&](const QString& a, const QString& b) { return compare(a, b) < 0; });
-
     LoadedPresets result;
     QSet<QString> idsInUse;
     const QLocale locale;
-    const QString canonicalFolder = QFileInfo(folder.path()).canonicalFilePath();
-    for (const QString& name : names) {
-        const QFileInfo info(folder.filePath(name));
-        if (info.suffix() != QLatin1String("plist"))
-            continue;
-        const std::optional<QByteArray> data = readPresetFile(canonicalFolder, info.filePath());
-        if (!data)
-            continue;
-        std::optional<VivraPresetUserDefined> preset = VivraPresetUserDefined::decode(*data);
-        // The id names the file that saves and deletes touch; one that could point outside the
-        // presets folder (a "/" or "..") is never taken into the list.
-        if (!preset || !VivraPresetUserDefined::isPlainPresetId(preset->m_id))
-            continue;
-        if (!idsInUse.contains(preset->m_id)) {
-            idsInUse.insert(preset->m_id);
+    // The folder saves go to comes first, so its presets keep their ids in a clash.
+    for (const QString& folderPath : presetFoldersToRead()) {
+        const QDir folder(folderPath);
+        // Hidden names are not listed; subfolders are not entered.
+        QStringList names = folder.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+        std::sort(names.begin(), names.end(),
+                  [&](const QString& a, const QString& b) { return compare(a, b) < 0; });
+        const QString canonicalFolder = QFileInfo(folder.path()).canonicalFilePath();
+        const FolderAccess access = folderAccess(folder.path());
+        for (const QString& name : names) {
+            const QFileInfo info(folder.filePath(name));
+            if (info.suffix() != QLatin1String("plist"))
+                continue;
+            const std::optional<QByteArray> data = readPresetFile(canonicalFolder, info.filePath());
+            if (!data)
+                continue;
+            std::optional<VivraPresetUserDefined> preset = VivraPresetUserDefined::decode(*data);
+            // The id names the file that saves and deletes touch; one that could point outside the
+            // presets folder (a "/" or "..") is never taken into the list.
+            if (!preset || !VivraPresetUserDefined::isPlainPresetId(preset->m_id))
+                continue;
+            if (!idsInUse.contains(preset->m_id)) {
+                idsInUse.insert(preset->m_id);
+                result.accessById.insert(preset->m_id, fileAccess(access, info.filePath()));
+                result.presets.push_back(std::move(*preset));
+                result.filePaths.push_back(info.filePath());
+                continue;
+            }
+            QString stem = info.completeBaseName();
+            for (QChar& c : stem) {
+                if (c.isSpace())
+                    c = u'-';
+            }
+            const QString newId = preset->m_id + u'-' + locale.toLower(stem);
+            if (idsInUse.contains(newId))
+                continue;
+            idsInUse.insert(newId);
+            result.accessById.insert(newId, fileAccess(access, info.filePath()));
+            preset->m_id = newId;
             result.presets.push_back(std::move(*preset));
-            result.fileNames.push_back(name);
-            continue;
+            result.filePaths.push_back(info.filePath());
         }
-        QString stem = info.completeBaseName();
-        for (QChar& c : stem) {
-            if (c.isSpace())
-                c = u'-';
-        }
-        const QString newId = preset->m_id + u'-' + locale.toLower(stem);
-        if (idsInUse.contains(newId))
-            continue;
-        idsInUse.insert(newId);
-        preset->m_id = newId;
-        result.presets.push_back(std::move(*preset));
-        result.fileNames.push_back(name);
     }
 
     std::vector<std::size_t> order(result.presets.size());
@@ -357,11 +442,12 @@ void loadUserPresets()
         return compare(result.presets[a].m_title, result.presets[b].m_title) < 0;
     });
     LoadedPresets sorted;
+    sorted.accessById = std::move(result.accessById);
     sorted.presets.reserve(order.size());
-    sorted.fileNames.reserve(order.size());
+    sorted.filePaths.reserve(order.size());
     for (std::size_t i : order) {
         sorted.presets.push_back(std::move(result.presets[i]));
-        sorted.fileNames.push_back(std::move(result.fileNames[i]));
+        sorted.filePaths.push_back(std::move(result.filePaths[i]));
     }
     loaded() = std::move(sorted);
 }
@@ -373,7 +459,7 @@ void deleteUserPresets(const QSet<QString>& titles)
     const LoadedPresets& list = loaded();
     for (std::size_t i = 0; i < list.presets.size(); ++i) {
         if (titles.contains(list.presets[i].title()))
-            removeFile(list.fileNames[i]);
+            removeFile(list.filePaths[i]);
     }
 }
 
@@ -386,9 +472,35 @@ void deleteUserPresetFile(const QString& name)
     const LoadedPresets& list = loaded();
     for (std::size_t i = 0; i < list.presets.size(); ++i) {
         if (list.presets[i].id() == name) {
-            removeFile(list.fileNames[i]);
+            removeFile(list.filePaths[i]);
             return;
         }
     }
-    removeFile(fileNameOf(name));
+    removeFile(QDir(presetsFolder()).filePath(fileNameOf(name)));
+}
+
+PresetAccess userPresetAccess(const QString& id)
+{
+    return loaded().accessById.value(id, PresetAccess::changeable);
+}
+
+std::vector<UserPresetFile> removableUserPresetsTitled(const QString& title)
+{
+    std::vector<UserPresetFile> files;
+    const LoadedPresets& list = loaded();
+    for (std::size_t i = 0; i < list.presets.size(); ++i) {
+        if (list.presets[i].title() != title)
+            continue;
+        const PresetAccess access = fileAccess(list.filePaths[i]);
+        if (access != PresetAccess::changeable)
+            throw removeError(list.filePaths[i], accessRefusal(access));
+        files.push_back({list.presets[i].id(), list.filePaths[i]});
+    }
+    return files;
+}
+
+void removeUserPresetFiles(const std::vector<UserPresetFile>& files)
+{
+    for (const UserPresetFile& file : files)
+        removeFile(file.path);
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "shared/PresetFolderLock.h"
+
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -40,11 +44,19 @@ public:
     QString colorString;
     std::optional<QString> presetName;
 
+    // How long the action waits for another program that saves presets, and what it runs once
+    // when it starts to wait (nothing by default).
+    std::chrono::milliseconds lockPatience = PresetFolderLock::kPatience;
+    std::function<void()> waitingForOtherSave;
+
     // Runs performNewPreset on the main queue and waits for it. Returns true, or throws Error or
     // the save, delete or preference-write error. Callable from any thread; off the main thread the main event loop
     // must be running.
     bool perform() const;
-    // Main thread only. Returns the id of the new preset. Waits while another process creates one.
+    // Main thread only. Returns the id of the new preset. Waits while another process saves
+    // presets, at most lockPatience. A replace that cannot remove a preset of the title (another
+    // user's, or in a folder this user cannot change) fails before anything is saved; otherwise
+    // the stored names of replaced presets name the new one before the old files go.
     QString performNewPreset() const;
 
     // Twelve to 48 hex digits in a multiple of six are cut into sixes; anything else is split at

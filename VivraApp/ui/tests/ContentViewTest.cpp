@@ -294,11 +294,15 @@ TEST_F(Window, PresetsChosenOrRemovedByAnotherProcessReachTheOpenWindow)
     EXPECT_TRUE(platform::testing::waitUntil([&] { return showsColoursOf(sea, 3); }, kArrival));
     EXPECT_EQ(home->titleLabel()->text(), QStringLiteral("Sea"));
 
-    // A new "Sea" that is not applied replaces the one in use, whose name then names nothing.
+    // A new "Sea" that is not applied replaces the one in use: the stored name moves to it, and
+    // the old one is gone from the library.
     const VivraRun replaced = runVivra({"create-preset", "--color-string", "ffffff,000000", "--preset-name", "Sea", "--replace-existing"});
     ASSERT_EQ(replaced.exitCode, 0) << replaced.err.toStdString();
-    EXPECT_TRUE(platform::testing::waitUntil([&] { return showsColoursOf(sea, 0); }, kArrival));
-    EXPECT_TRUE(home->titleLabel()->text().isEmpty());
+    const QString newSea = PreferenceKeys::preset.light.value();
+    EXPECT_NE(newSea, sea);
+    EXPECT_TRUE(platform::testing::waitUntil([&] { return showsColoursOf(newSea, 2); }, kArrival));
+    EXPECT_EQ(home->titleLabel()->text(), QStringLiteral("Sea"));
+    EXPECT_EQ(PresetManager::shared().lookupPreset(sea), nullptr);
 }
 
 // The panel stack's tint and footnote, the switcher bar and the confirmation hint follow a new

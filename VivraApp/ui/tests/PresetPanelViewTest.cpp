@@ -12,10 +12,13 @@
 #include "VivraApp/AboutToDo.h"
 #include "VivraApp/ViewModel.h"
 
+#include "platform/testing/OtherUserRun.h"
 #include "platform/testing/TestSupport.h"
 
 #include "DrawnColors.h"
 
+#include "shared/ARVUserDefaults.h"
+#include "shared/PresetFolderLock.h"
 #include "shared/PresetManager.h"
 #include "shared/VivraPresetUserDefined.h"
 
@@ -25,13 +28,19 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -564,4 +573,101 @@ TEST_F(PresetPanel, TheRenameDialogIsAsWideAsItsTitleAndAName)
             EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << label->text().toStdString();
         }
     }
+}
+
+// A preset of the machine-wide folder, seen by a user whose saves go to their own folder: listed,
+// but neither Rename nor Delete is offered, and the row says why. Checked in a copy of the test run
+// as another user when the tests run as root, whom no permission stops.
+TEST_F(PresetPanel, APresetThisUserCannotChangeOffersNeitherRenameNorDeleteAndSaysWhy)
+{
+    using platform::testing::OtherUserRun;
+    const QString root = platform::testing::sandboxPath() + "/machine";
+    std::optional<QScopeGuard<std::function<void()>>> reopen;
+    if (!OtherUserRun::isCopy()) {
+        const QString wide = root + "/Library/Aurivane/Presets";
+        ASSERT_TRUE(QDir().mkpath(wide));
+        QFile file(QDir(wide).filePath("wide.plist"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(VivraPresetUserDefined("wide", "Everyone's", {{0, 1, 0, 1}}).encode());
+        file.close();
+        if (::geteuid() == 0) {
+            ASSERT_TRUE(OtherUserRun::letEveryoneReach(wide));
+            QProcessEnvironment added;
+            added.insert("VIVRA_JBROOT_PREFIX", root);
+            const OtherUserRun::Result run = OtherUserRun::runCurrentTestAsOtherUser(added);
+            EXPECT_TRUE(run.passed()) << run.output.toStdString();
+            return;
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(wide).constData(), 0555), 0);
+        reopen.emplace([wide] { ::chmod(QFile::encodeName(wide).constData(), 0755); });
+        qputenv("VIVRA_JBROOT_PREFIX", root.toUtf8());
+    }
+    const QString wideFile = QDir(ARVUserDefaults::sharedPresetsPath()).filePath("wide.plist");
+    save("mine", "Mine");
+    ViewModel vm(ColorScheme::light);
+    PresetPanelView& panel = open(PanelTarget::homeScreen, vm);
+    EXPECT_EQ(titles(panel.userDefinedRows()), (QStringList{"Everyone's", "Mine"}));
+
+    const QString reason = QStringLiteral("A shared preset can be changed only by the owner of the shared presets folder");
+    for (const auto& [name, changeable] : {std::pair{"wide", false}, std::pair{"mine", true}}) {
+        SCOPED_TRACE(name);
+        PresetRow* row = panel.row(name);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->isRenamable(), changeable);
+        EXPECT_EQ(row->isDeletable(), changeable);
+        EXPECT_EQ(row->renameRefusal(), changeable ? QString() : reason);
+        EXPECT_EQ(row->deleteRefusal(), changeable ? QString() : reason);
+
+        std::unique_ptr<QMenu> menu = row->makeContextMenu();
+        ASSERT_NE(menu, nullptr);
+        int reasons = 0;
+        for (QAction* action : menu->actions()) {
+            if (action->text() == QStringLiteral("Rename") || action->text() == QStringLiteral("Delete"))
+                EXPECT_EQ(action->isEnabled(), changeable) << action->text().toStdString();
+            else if (action->text() == reason)
+                ++reasons;
+        }
+        EXPECT_EQ(reasons, changeable ? 0 : 1) << "the reason once, under both";
+
+        // Neither a drag to either side nor a key reaches Rename or Delete.
+        if (!changeable) {
+            for (const int to : {20, 300}) {
+                QTest::mousePress(row, Qt::LeftButton, {}, QPoint(160, 20));
+                QTest::mouseMove(row, QPoint(to, 20));
+                EXPECT_EQ(row->swipeOffset(), 0.0) << to;
+                QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(to, 20));
+            }
+            row->setFocus();
+            QTest::keyClick(row, Qt::Key_F2);
+            EXPECT_FALSE(panel.isRenameSheetPresented());
+            QTest::keyClick(row, Qt::Key_Delete);
+            EXPECT_FALSE(panel.deletePreset(name));
+            EXPECT_TRUE(QFile::exists(wideFile));
+            EXPECT_NE(panel.row(name), nullptr);
+        }
+    }
+    EXPECT_EQ(vm.homePresetName(), "appleIntelligence") << "the drags chose nothing";
+}
+
+// The window does not wait for another program that saves presets: the rename says so at once,
+// keeps the dialog and the file, and goes through once that program is done.
+TEST_F(PresetPanel, ARenameWhileAnotherProgramSavesPresetsSaysSoAndChangesNothing)
+{
+    save("p1", "Alpha");
+    ViewModel vm(ColorScheme::dark);
+    PresetPanelView& panel = open(PanelTarget::homeScreen, vm);
+    panel.prepareRename("p1");
+    panel.renameDialog()->lineEdit()->setText("Gamma");
+    {
+        const PresetFolderLock otherProgram;
+        ASSERT_TRUE(otherProgram.isHeld());
+        QTest::mouseClick(panel.renameDialog()->renameButton(), Qt::LeftButton);
+        EXPECT_TRUE(panel.renameDialog()->errorText().contains("another program is saving presets"))
+            << panel.renameDialog()->errorText().toStdString();
+        EXPECT_TRUE(panel.isRenameSheetPresented());
+        EXPECT_EQ(readPresetFile("p1")->title(), "Alpha");
+    }
+    QTest::mouseClick(panel.renameDialog()->renameButton(), Qt::LeftButton);
+    EXPECT_FALSE(panel.isRenameSheetPresented());
+    EXPECT_EQ(readPresetFile("p1")->title(), "Gamma");
 }

@@ -32,6 +32,11 @@ public:
     // Callable from any thread.
     static QString definitionPath();
 
+    // The machine-wide presets folder (the primary path mapped into the jailbreak root), whether
+    // or not this user saves there; empty when the root maps it to nothing. Created by nobody
+    // here. Callable from any thread.
+    static QString sharedPresetsPath();
+
     // The jailbreak root that holds this library's file, or nothing outside such a root.
     // Computed once. Callable from any thread.
     static std::optional<QString> jbRootPrefix();

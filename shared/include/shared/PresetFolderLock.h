@@ -1,13 +1,24 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
+
 // While held, no other process holding one changes the presets folder's files or the stored
-// preset names: an advisory lock on the folder itself, so no lock file is ever left behind. The
-// constructor waits until the lock is free. Where the folder cannot be locked (it cannot be
-// opened, or its file system keeps no locks) the lock is not held, with a warning, and the work
-// goes on unguarded. A lock ends with its process, however that ends. Main thread only.
+// preset names: an advisory lock on the folder itself, so no lock file is ever left behind. Any
+// user who can read the folder can take it, and a holder may be stopped mid-save, so the wait is
+// bounded: past its patience the constructor throws PresetFileError, naming the folder. Where the
+// folder cannot be locked (it cannot be opened, or its file system keeps no locks) the lock is not
+// held, with a warning, and the work goes on unguarded. A lock ends with its process, however that
+// ends. Main thread only.
 class PresetFolderLock {
 public:
-    PresetFolderLock();
+    // How long a save waits for another program's.
+    static constexpr std::chrono::milliseconds kPatience = std::chrono::seconds(10);
+    // For the window: a try that never blocks the event loop.
+    static constexpr std::chrono::milliseconds kNoWait = std::chrono::milliseconds(0);
+
+    // waiting runs once, when the lock is not free at the first try and patience is not zero.
+    explicit PresetFolderLock(std::chrono::milliseconds patience = kPatience, const std::function<void()>& waiting = {});
     ~PresetFolderLock();
 
     PresetFolderLock(const PresetFolderLock&) = delete;

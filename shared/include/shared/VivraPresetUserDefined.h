@@ -72,11 +72,42 @@ private:
     std::vector<platform::PlatformColor> m_colors;
 };
 
-// The presets folder (ARVUserDefaults::definitionPath) as a folder URL.
+// The presets folder (ARVUserDefaults::definitionPath) as a folder URL: where saves go.
 QUrl presetsDirectoryURL();
 
+// Whether this user can rename or delete a loaded preset, and if not, why.
+enum class PresetAccess {
+    changeable,
+    // Read from the machine-wide folder, which this user cannot write (their saves go elsewhere).
+    readOnlyFolder,
+    // In a folder where only a file's owner may replace or remove it (mode 1777), and another
+    // user owns it.
+    otherUsersFile,
+};
+
+// The access to the loaded preset of this id as it was at the load; changeable for an id that is
+// not loaded. Main thread only.
+PresetAccess userPresetAccess(const QString& id);
+
+// A loaded preset's file, as a replace plans to remove it.
+struct UserPresetFile {
+    QString id;
+    QString path;
+};
+
+// The files of the loaded presets titled title, in list order, each one this user can remove.
+// Throws PresetFileError, naming the file and why, when one of them cannot be removed; nothing is
+// changed then. Main thread only.
+std::vector<UserPresetFile> removableUserPresetsTitled(const QString& title);
+
+// Removes the files, in order. A file already gone counts as removed; the first failure stops
+// and is thrown. Main thread only.
+void removeUserPresetFiles(const std::vector<UserPresetFile>& files);
+
 // Reads every "*.plist" of the presets folder into the loaded list (VivraPresetUserDefined::
-// allCases). Files are taken in the order of their names (numbers compared as numbers, case
+// allCases), and where this user's saves go to their own folder, then those of the machine-wide
+// folder (ARVUserDefaults::sharedPresetsPath), whose presets every user sees. In each folder, files
+// are taken in the order of their names (numbers compared as numbers, case
 // ignored, current locale; names equal that way but not identical, such as "a" and "A" or "2" and
 // "02", in case-sensitive order); an id already taken by an earlier file becomes "<id>-<file name in
 // lower case, white space as '-'>", and the file is left out when that is taken too. The list is

@@ -13,6 +13,7 @@
 
 #include "platform/Notify.h"
 
+#include "shared/PresetFolderLock.h"
 #include "shared/PresetManager.h"
 #include "shared/VivraPresetUserDefined.h"
 
@@ -135,8 +136,8 @@ void PresetPanelView::connectRow(PresetRow* row)
     if (row->isUserDefined()) {
         connect(row, &PresetRow::renameRequested, this, &PresetPanelView::prepareRename);
         connect(row, &PresetRow::deleteRequested, this, [this, row](const QString& name) {
-            if (!deletePreset(name) && presetsInUse().contains(name))
-                refuseDelete(row);
+            if (!deletePreset(name) && !row->isDeletable())
+                refuse(row, row->deleteRefusal());
         });
     }
 }
@@ -272,7 +273,10 @@ void PresetPanelView::refreshRows(bool animated)
         if (inUse.contains(row->name()))
             opacity = row->name() == selected ? kSelectedCheckmarkOpacity : kOtherCheckmarkOpacity;
         row->setCheckmarkOpacity(opacity, animated);
-        row->setDeletable(!inUse.contains(row->name()));
+        const QString changeRefused = row->isUserDefined() ? changeRefusal(row->name()) : QString();
+        row->setRefusals(changeRefused, !changeRefused.isEmpty() ? changeRefused
+                                            : inUse.contains(row->name()) ? tr("A preset in use cannot be deleted")
+                                                                          : QString());
     };
     for (PresetRow* row : std::as_const(m_userRows))
         apply(row);
@@ -296,11 +300,29 @@ void PresetPanelView::selectPreset(const QString& name)
     m_aboutTo->setIsReadyToDo(true);
 }
 
+QString PresetPanelView::changeRefusal(const QString& name) const
+{
+    switch (userPresetAccess(name)) {
+    case PresetAccess::readOnlyFolder:
+        return tr("A shared preset can be changed only by the owner of the shared presets folder");
+    case PresetAccess::otherUsersFile:
+        return tr("Another user's preset can be changed only by that user");
+    case PresetAccess::changeable:
+        break;
+    }
+    return {};
+}
+
 void PresetPanelView::prepareRename(const QString& name)
 {
     const auto preset = m_presetManager->lookupPreset(name);
     if (!dynamic_cast<const VivraPresetUserDefined*>(preset.get()))
         return;
+    if (const QString refusal = changeRefusal(name); !refusal.isEmpty()) {
+        if (PresetRow* shown = row(name))
+            refuse(shown, refusal);
+        return;
+    }
     m_enteredPresetName = preset->title();
     m_presetToRename = name;
     setIsRenameSheetPresented(true);
@@ -341,16 +363,28 @@ bool PresetPanelView::renamePreset()
     // A title with control characters would not survive a round trip through the file.
     if (hasControlCharacters(m_enteredPresetName))
         return fail(tr("A preset name cannot contain control characters."));
+    const auto renameFailed = [&](const PresetFileError& error) {
+        return fail(tr("The preset could not be renamed: %1").arg(QString::fromStdString(error.what())));
+    };
+    // Tried without waiting: a save of another program must not freeze the window.
+    std::optional<PresetFolderLock> lock;
+    try {
+        lock.emplace(PresetFolderLock::kNoWait);
+    } catch (const PresetFileError& error) {
+        return renameFailed(error);
+    }
     // The file may have gone or changed since the list was shown; rename what is on disk now.
     m_presetManager->reloadPresets();
     const auto preset = m_presetManager->lookupPreset(*m_presetToRename);
     const auto* userDefined = dynamic_cast<const VivraPresetUserDefined*>(preset.get());
     if (!userDefined)
         return fail(tr("This preset no longer exists."));
+    if (const QString refusal = changeRefusal(*m_presetToRename); !refusal.isEmpty())
+        return fail(refusal);
     try {
         VivraPresetUserDefined(userDefined->id(), m_enteredPresetName, userDefined->colors()).saveUserPreset();
     } catch (const PresetFileError& error) {
-        return fail(tr("The preset could not be renamed: %1").arg(QString::fromStdString(error.what())));
+        return renameFailed(error);
     }
     platform::notify_post(PresetManager::kReloadPresetsNotification);
     return true;
@@ -359,7 +393,7 @@ bool PresetPanelView::renamePreset()
 bool PresetPanelView::deletePreset(const QString& name)
 {
     // Never the preset of either screen: a screen left without its preset would show no colours.
-    if (presetsInUse().contains(name))
+    if (presetsInUse().contains(name) || !changeRefusal(name).isEmpty())
         return false;
     const auto preset = VivraPresetUserDefined::fromRawValue(name);
     if (!preset)
@@ -374,9 +408,9 @@ bool PresetPanelView::deletePreset(const QString& name)
     return true;
 }
 
-void PresetPanelView::refuseDelete(PresetRow* row)
+void PresetPanelView::refuse(PresetRow* row, const QString& reason)
 {
-    QToolTip::showText(row->mapToGlobal(row->rect().center()), tr("A preset in use cannot be deleted"), row);
+    QToolTip::showText(row->mapToGlobal(row->rect().center()), reason, row);
 }
 
 RenamePresetDialog* PresetPanelView::renameDialog() const

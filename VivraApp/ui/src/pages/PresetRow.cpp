@@ -37,7 +37,12 @@ PresetRow::PresetRow(const QString& name, bool isUserDefined, QWidget* parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (isUserDefined)
-        setToolTip(tr("Drag sideways, right-click, or press F2 or Delete to rename or delete"));
+        setToolTip(actionsHint());
+}
+
+QString PresetRow::actionsHint()
+{
+    return tr("Drag sideways, right-click, or press F2 or Delete to rename or delete");
 }
 
 void PresetRow::setTitle(const QString& title)
@@ -77,12 +82,13 @@ double PresetRow::checkmarkOpacity() const
     return m_check ? std::clamp(m_check->value(), 0.0, 1.0) : m_checkTarget;
 }
 
-void PresetRow::setDeletable(bool deletable)
+void PresetRow::setRefusals(const QString& renameRefusal, const QString& deleteRefusal)
 {
-    if (deletable == m_isDeletable)
-        return;
-    m_isDeletable = deletable;
-    if (!deletable && m_swipeTarget < 0)
+    m_renameRefusal = renameRefusal;
+    m_deleteRefusal = deleteRefusal;
+    if (m_isUserDefined)
+        setToolTip(isRenamable() ? actionsHint() : m_renameRefusal);
+    if ((!isRenamable() && m_swipeTarget > 0) || (!isDeletable() && m_swipeTarget < 0))
         closeSwipe();
 }
 
@@ -210,7 +216,7 @@ void PresetRow::mouseMoveEvent(QMouseEvent* event)
     }
     double offset = m_pressOffset + delta.x();
     // Only what the row offers can be revealed: Delete never for a preset in use.
-    offset = std::clamp(offset, m_isDeletable ? -double(width()) : 0.0, double(width()));
+    offset = std::clamp(offset, isDeletable() ? -double(width()) : 0.0, isRenamable() ? double(width()) : 0.0);
     setSwipeTarget(offset, false);
     event->accept();
 }
@@ -307,17 +313,27 @@ std::unique_ptr<QMenu> PresetRow::makeContextMenu()
 
     QAction* rename = menu->addAction(tr("Rename"));
     rename->setShortcut(QKeySequence(Qt::Key_F2));
-    connect(rename, &QAction::triggered, this, [this] { emit renameRequested(m_name); });
+    rename->setEnabled(isRenamable());
+    rename->setToolTip(m_renameRefusal);
+    connect(rename, &QAction::triggered, this, [this] {
+        if (isRenamable())
+            emit renameRequested(m_name);
+    });
     QAction* remove = menu->addAction(tr("Delete"));
     remove->setShortcut(QKeySequence(QKeySequence::Delete));
-    remove->setEnabled(m_isDeletable);
+    remove->setEnabled(isDeletable());
+    remove->setToolTip(m_deleteRefusal);
     connect(remove, &QAction::triggered, this, [this] {
-        if (m_isDeletable)
+        if (isDeletable())
             emit deleteRequested(m_name);
     });
-    if (!m_isDeletable) {
-        const QString reason = tr("A preset in use cannot be deleted");
-        remove->setToolTip(reason);
+    // Each reason once, under the entries: a preset this user cannot change refuses both for one.
+    QStringList reasons;
+    for (const QString* reason : {&m_renameRefusal, &m_deleteRefusal}) {
+        if (!reason->isEmpty() && !reasons.contains(*reason))
+            reasons << *reason;
+    }
+    for (const QString& reason : std::as_const(reasons)) {
         QAction* why = menu->addAction(reason);
         why->setEnabled(false);
         QFont small = menu->font();

@@ -31,9 +31,13 @@ public:
     double checkmarkOpacity() const;
     double checkmarkTarget() const { return m_checkTarget; }
 
-    // A preset in use cannot be deleted.
-    void setDeletable(bool deletable);
-    bool isDeletable() const { return m_isDeletable; }
+    // Why Rename, or Delete, is unavailable for this row (a preset in use cannot be deleted; one
+    // this user cannot change can be neither); empty where it is available.
+    void setRefusals(const QString& renameRefusal, const QString& deleteRefusal);
+    bool isRenamable() const { return m_renameRefusal.isEmpty(); }
+    bool isDeletable() const { return m_deleteRefusal.isEmpty(); }
+    const QString& renameRefusal() const { return m_renameRefusal; }
+    const QString& deleteRefusal() const { return m_deleteRefusal; }
 
     // How far the row is dragged open: positive shows Rename, negative Delete.
     double swipeOffset() const;
@@ -42,8 +46,8 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-    // The context menu of a user-defined row: Rename, and Delete, which for a preset in use is
-    // disabled with the reason under it. Null for a built-in row.
+    // The context menu of a user-defined row: Rename and Delete, each disabled with its reason
+    // under it where it is refused. Null for a built-in row.
     std::unique_ptr<QMenu> makeContextMenu();
 
 signals:
@@ -61,13 +65,15 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    static QString actionsHint();
     void setSwipeTarget(double offset, bool animated);
     SpringValue* springFor(SpringValue*& spring, double value);
     void paintActions(QPainter& painter);
 
     const QString m_name;
     const bool m_isUserDefined;
-    bool m_isDeletable = true;
+    QString m_renameRefusal;
+    QString m_deleteRefusal;
     double m_checkTarget = 0;
     double m_swipeTarget = 0;
     // Springs exist only for rows that have animated, so a long list stays light.

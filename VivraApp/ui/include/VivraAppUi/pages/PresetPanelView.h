@@ -45,12 +45,17 @@ public:
 
     // Stores name as this screen's preset; while the wallpaper is off, offers to switch it on.
     void selectPreset(const QString& name);
-    // Opens the rename dialog for a user-defined preset; other names do nothing.
+    // Why this user cannot rename or delete the user-defined preset name (another user's, or in
+    // a folder they cannot change); empty when they can.
+    QString changeRefusal(const QString& name) const;
+    // Opens the rename dialog for a user-defined preset this user can change; other names do
+    // nothing (a refused one says why).
     void prepareRename(const QString& name);
     // Saves the dialog's title under the preset's id. False, with the reason in the dialog, when
     // the title cannot be saved or the preset is gone.
     bool renamePreset();
-    // Removes a user-defined preset that neither screen uses; false when refused or not found.
+    // Removes a user-defined preset that neither screen uses and this user can change; false when
+    // refused or not found.
     bool deletePreset(const QString& name);
     // Centres the selected row when a scroll to it is pending (the page has just come on screen).
     void scrollToSelectedPresetIfNeeded();
@@ -87,7 +92,7 @@ signals:
 
 private:
     void connectRow(PresetRow* row);
-    void refuseDelete(PresetRow* row);
+    void refuse(PresetRow* row, const QString& reason);
 
     const PanelTarget m_target;
     QPointer<ViewModel> m_vm;
