@@ -14,25 +14,19 @@
 PresetFolderLock::PresetFolderLock()
 {
     const QString folder = presetsDirectoryURL().toLocalFile();
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
+    platform::FileDescriptor fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0) {
         qWarning("Could not lock the presets folder %s: %s", qUtf8Printable(folder), std::strerror(errno));
         return;
     }
     int locked = -1;
     do
-        locked = ::flock(fd, LOCK_EX);
+        locked = ::flock(fd.get(), LOCK_EX);
     while (locked != 0 && errno == EINTR);
     if (locked != 0) {
         qWarning("Could not lock the presets folder %s: %s", qUtf8Printable(folder), std::strerror(errno));
-        ::close(fd);
         return;
     }
-    m_fd = fd;
-}
-
-PresetFolderLock::~PresetFolderLock()
-{
-    if (m_fd >= 0)
-        ::close(m_fd); // closing the only descriptor releases the lock
+    // Closing the only descriptor releases the lock.
+    m_fd.reset(fd.release());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileDescriptor.h"
+
 // While held, no other process holding one changes the presets folder's files or the stored
 // preset names: an advisory lock on the folder itself, so no lock file is ever left behind. The
 // constructor waits until the lock is free. Where the folder cannot be locked (it cannot be
@@ -8,13 +10,12 @@
 class PresetFolderLock {
 public:
     PresetFolderLock();
-    ~PresetFolderLock();
 
     PresetFolderLock(const PresetFolderLock&) = delete;
     PresetFolderLock& operator=(const PresetFolderLock&) = delete;
 
-    bool isHeld() const { return m_fd >= 0; }
+    bool isHeld() const { return m_fd.get() >= 0; }
 
 private:
-    int m_fd = -1;
+    platform::FileDescriptor m_fd{-1};
 };
