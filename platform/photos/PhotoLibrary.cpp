@@ -60,7 +60,8 @@ std::optional<QString> PhotoLibrary::writeImage(const QImage& image, QString* er
 
     // The picture is whole under a hidden name before it gets its own: a full disk, a failed write
     // or a kill on the way leaves no cut-short picture under a photo's name.
-    WholeFileWriter file(folder, kTemporaryPattern, 0600);
+    WholeFileWriter::removeStaleTemporaries(folder, kTemporaryPattern);
+    WholeFileWriter file(folder, kTemporaryPattern);
     if (file.error() != 0)
         return fail(QStringLiteral("Cannot write in %1: %2").arg(folder, errnoText(file.error())));
     if (!file.write(png))
