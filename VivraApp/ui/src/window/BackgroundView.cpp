@@ -1,7 +1,7 @@
 #include "VivraAppUi/window/BackgroundView.h"
 
 #include "VivraAppUi/window/BackdropSource.h"
-#include "VivraAppUi/window/WindowSnapshot.h"
+#include "VivraAppUi/window/WidgetSnapshotWindow.h"
 
 #include "VivraApp/PanelViewModel.h"
 

@@ -1,4 +1,4 @@
-#include "VivraAppUi/window/WindowSnapshot.h"
+#include "VivraAppUi/window/WidgetSnapshotWindow.h"
 
 #include <QApplication>
 #include <QMouseEvent>
