@@ -55,7 +55,10 @@ int renameNoReplace(const QByteArray& from, const QByteArray& to)
 WholeFileWriter::WholeFileWriter(const QString& folder, const QString& pattern, std::optional<mode_t> exactMode)
 {
     const qsizetype random = pattern.lastIndexOf(kRandomPart);
-    Q_ASSERT(random >= 0);
+    if (random < 0) {
+        m_error = EINVAL;
+        return;
+    }
     // Created with the mode asked for, so the umask (and a default ACL of the folder) applies as to
     // any new file; an exact mode is set afterwards, past the umask.
     const mode_t createMode = exactMode ? S_IRUSR | S_IWUSR : 0666;

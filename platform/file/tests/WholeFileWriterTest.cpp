@@ -130,6 +130,11 @@ TEST(WholeFileWriter, AFileNeverWrittenWholeTakesNoNameAndLeavesNothing)
     EXPECT_EQ(nowhere.error(), ENOENT);
     EXPECT_FALSE(nowhere.write("data"));
     EXPECT_EQ(nowhere.error(), ENOENT);
+
+    WholeFileWriter noRandomPart(folder(), ".test");
+    EXPECT_EQ(noRandomPart.error(), EINVAL);
+    EXPECT_FALSE(noRandomPart.write("data"));
+    EXPECT_EQ(hiddenEntries(), QStringList());
 }
 
 // A new file gets what the umask leaves of 0666, as any program's new file does; an exact mode

@@ -23,7 +23,8 @@ public:
 
     // Creates the temporary file in folder, named by pattern with its "XXXXXX" in place of six
     // random letters or digits (".Notes-XXXXXX.txt"). Without exactMode it gets the permissions
-    // the umask gives any new file (0666 less the umask); with it, exactly that mode.
+    // the umask gives any new file (0666 less the umask); with it, exactly that mode. A pattern
+    // without "XXXXXX" fails with EINVAL.
     WholeFileWriter(const QString& folder, const QString& pattern, std::optional<mode_t> exactMode = std::nullopt);
     ~WholeFileWriter();
 
