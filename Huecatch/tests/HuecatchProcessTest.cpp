@@ -2,6 +2,7 @@
 
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/HandWrittenPng.h"
+#include "platform/testing/HostileFiles.h"
 #include "platform/testing/TestSupport.h"
 
 #include <QDir>
@@ -205,9 +206,7 @@ TEST(HuecatchProcess, HostileFilesWithinAMemoryLimit)
 {
     if (platform::testing::kSanitizedBuild)
         GTEST_SKIP() << "a sanitizer reserves more address space than the limit";
-    constexpr rlim_t kLimit = rlim_t(1) << 30;
-    ASSERT_EQ(::mkfifo(QFile::encodeName(pathIn("pipe.png")).constData(), 0600), 0);
-    ASSERT_TRUE(QFile::link("/dev/zero", pathIn("zero.png")));
+    ASSERT_TRUE(platform::testing::makeHostileImageFiles());
     // 67,108,864 grey pixels in one column or one row, 130 KB of PNG each: the thumbnail is one
     // pixel by 200 either way.
     written(platform::testing::handWrittenPng(1, 1 << 26, qRgb(128, 128, 128), true), "tall.png");
@@ -226,7 +225,7 @@ TEST(HuecatchProcess, HostileFilesWithinAMemoryLimit)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.argument.toStdString());
-        const ProcessRun run = huecatch({c.argument}, "Sea View", {}, kLimit);
+        const ProcessRun run = huecatch({c.argument}, "Sea View", {}, platform::testing::kHostileFileMemoryLimit);
         if (c.error) {
             EXPECT_EQ(run.exitCode, 1);
             EXPECT_TRUE(run.errors.contains(QString::fromUtf8(c.error))) << run.errors.toStdString();

@@ -4,6 +4,7 @@
 #include "Hueprobe/HexColor.h"
 
 #include "platform/testing/HandWrittenPng.h"
+#include "platform/testing/HostileFiles.h"
 #include "platform/testing/PhotoLike.h"
 #include "platform/testing/TestSupport.h"
 
@@ -13,8 +14,6 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -165,9 +164,8 @@ TEST(DominantColorsAction, HostileFilesAreRefusedWithinAMemoryLimit)
 {
     if (platform::testing::kSanitizedBuild)
         GTEST_SKIP() << "a sanitizer reserves more address space than the limit";
-    constexpr rlim_t kLimit = rlim_t(1) << 30;
-    ASSERT_EQ(::mkfifo(QFile::encodeName(imagePath("pipe.png")).constData(), 0600), 0);
-    ASSERT_TRUE(QFile::link("/dev/zero", imagePath("zero.png")));
+    constexpr rlim_t kLimit = platform::testing::kHostileFileMemoryLimit;
+    ASSERT_TRUE(platform::testing::makeHostileImageFiles());
     const struct {
         QString argument;
         const char* reason;

@@ -2,6 +2,7 @@
 
 #include "platform/GlobalQueue.h"
 #include "platform/MainQueue.h"
+#include "platform/WholeFileWriter.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -11,12 +12,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -28,35 +24,8 @@ QString errnoText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// Writes all of data, then makes it reach the disk; the reason it could not, or nothing.
-QString writeAll(int fd, const QByteArray& data)
-{
-    for (qsizetype done = 0; done < data.size();) {
-        const ssize_t count = ::write(fd, data.constData() + done, std::size_t(data.size() - done));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return errnoText(errno);
-        done += count;
-    }
-    if (::fsync(fd) != 0)
-        return errnoText(errno);
-    return {};
-}
-
-// Gives from the name to, unless something holds that name already; 0 or the errno.
-int renameNoReplace(const QByteArray& from, const QByteArray& to)
-{
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-    // A file system without the flag: a second link fails on a taken name as well.
-    if (::link(from.constData(), to.constData()) != 0)
-        return errno;
-    ::unlink(from.constData());
-    return 0;
-}
+// A save's hidden first copy of its picture.
+const QString kTemporaryPattern = QStringLiteral(".Vivra-XXXXXX.png");
 
 } // namespace
 
@@ -91,21 +60,12 @@ std::optional<QString> PhotoLibrary::writeImage(const QImage& image, QString* er
 
     // The picture is whole under a hidden name before it gets its own: a full disk, a failed write
     // or a kill on the way leaves no cut-short picture under a photo's name.
-    QByteArray temporary = QFile::encodeName(folder + QStringLiteral("/.Vivra-XXXXXX.png"));
-    const int fd = ::mkostemps(temporary.data(), 4, O_CLOEXEC);
-    if (fd < 0)
-        return fail(QStringLiteral("Cannot write in %1: %2").arg(folder, errnoText(errno)));
-    const auto discard = [&](const QString& reason) {
-        ::unlink(temporary.constData());
-        return fail(reason);
-    };
-    const QString written = writeAll(fd, png);
-    if (!written.isEmpty()) {
-        ::close(fd);
-        return discard(QStringLiteral("Cannot write the picture in %1: %2").arg(folder, written));
-    }
-    if (::close(fd) != 0)
-        return discard(QStringLiteral("Cannot write the picture in %1: %2").arg(folder, errnoText(errno)));
+    WholeFileWriter::removeStaleTemporaries(folder, kTemporaryPattern);
+    WholeFileWriter file(folder, kTemporaryPattern);
+    if (file.error() != 0)
+        return fail(QStringLiteral("Cannot write in %1: %2").arg(folder, errnoText(file.error())));
+    if (!file.write(png))
+        return fail(QStringLiteral("Cannot write the picture in %1: %2").arg(folder, errnoText(file.error())));
 
     const QString stem = folder + QStringLiteral("/Vivra ")
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
@@ -113,13 +73,12 @@ std::optional<QString> PhotoLibrary::writeImage(const QImage& image, QString* er
         const QString path = attempt == 1 ? stem + QStringLiteral(".png")
                                           : stem + QStringLiteral(" (%1).png").arg(attempt);
         // Never over another file: two saves in the same second get different names.
-        const int moved = renameNoReplace(temporary, QFile::encodeName(path));
-        if (moved == 0)
+        if (file.moveTo(path, WholeFileWriter::Existing::keep))
             return path;
-        if (moved != EEXIST)
-            return discard(QStringLiteral("Cannot write %1: %2").arg(path, errnoText(moved)));
+        if (file.error() != EEXIST)
+            return fail(QStringLiteral("Cannot write %1: %2").arg(path, errnoText(file.error())));
     }
-    return discard(QStringLiteral("No free file name in %1.").arg(folder));
+    return fail(QStringLiteral("No free file name in %1.").arg(folder));
 }
 
 void PhotoLibrary::saveImage(const QImage& image, QObject* context,

@@ -34,8 +34,8 @@ int tryFlock(int fd)
 PresetFolderLock::PresetFolderLock(std::chrono::milliseconds patience, const std::function<void()>& waiting)
 {
     const QString folder = presetsDirectoryURL().toLocalFile();
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
+    platform::FileDescriptor fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0) {
         qWarning("Could not lock the presets folder %s: %s", qUtf8Printable(folder), std::strerror(errno));
         return;
     }
@@ -43,7 +43,7 @@ PresetFolderLock::PresetFolderLock(std::chrono::milliseconds patience, const std
     const auto deadline = std::chrono::steady_clock::now() + patience;
     std::chrono::milliseconds poll = kFirstPoll;
     bool told = false;
-    int error = tryFlock(fd);
+    int error = tryFlock(fd.get());
     while (error == EWOULDBLOCK && std::chrono::steady_clock::now() < deadline) {
         if (!told && waiting)
             waiting();
@@ -51,10 +51,9 @@ PresetFolderLock::PresetFolderLock(std::chrono::milliseconds patience, const std
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         QThread::msleep(static_cast<unsigned long>(std::clamp(left, std::chrono::milliseconds(1), poll).count()));
         poll = std::min(poll * 2, kLongestPoll);
-        error = tryFlock(fd);
+        error = tryFlock(fd.get());
     }
     if (error == EWOULDBLOCK) {
-        ::close(fd);
         const QString where = QDir::toNativeSeparators(QDir::cleanPath(folder));
         if (patience.count() == 0)
             throw PresetFileError(QStringLiteral("another program is saving presets in the folder %1").arg(where).toStdString());
@@ -65,14 +64,8 @@ PresetFolderLock::PresetFolderLock(std::chrono::milliseconds patience, const std
     }
     if (error != 0) {
         qWarning("Could not lock the presets folder %s: %s", qUtf8Printable(folder), std::strerror(error));
-        ::close(fd);
         return;
     }
-    m_fd = fd;
-}
-
-PresetFolderLock::~PresetFolderLock()
-{
-    if (m_fd >= 0)
-        ::close(m_fd); // closing the only descriptor releases the lock
+    // Closing the only descriptor releases the lock.
+    m_fd.reset(fd.release());
 }

@@ -4,10 +4,10 @@
 #include "shared/ColorText.h"
 #include "shared/PresetText.h"
 
-#include "platform/FileDescriptor.h"
 #include "platform/LogText.h"
 #include "platform/ProcessCached.h"
 #include "platform/RegularFile.h"
+#include "platform/WholeFileWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,7 +22,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -217,74 +216,20 @@ std::optional<QByteArray> readPresetFile(const QString& canonicalFolder, const Q
     return std::nullopt;
 }
 
-// Whether name is one of replaceFile's temporary files: "." + a preset file's name + "." + the six
-// letters or digits mkostemp puts in place of its "XXXXXX".
-bool isTemporaryName(const QString& name)
-{
-    constexpr qsizetype kRandomLength = 6;
-    const QString marker = QStringLiteral(".plist.");
-    if (!name.startsWith(u'.') || name.size() < 1 + 1 + marker.size() + kRandomLength)
-        return false;
-    const qsizetype random = name.size() - kRandomLength;
-    if (QStringView(name).sliced(random - marker.size(), marker.size()) != marker)
-        return false;
-    return std::all_of(name.begin() + random, name.end(), [](QChar c) {
-        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
-    });
-}
-
-// A save killed before its rename leaves its temporary file; one older than this belongs to no
-// save still running (a save takes milliseconds), so the next save removes it.
-constexpr qint64 kStaleTemporarySeconds = 60;
-
-void removeStaleTemporaries(const QString& folder)
-{
-    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
-    const qint64 now = ::time(nullptr);
-    for (const QString& name : names) {
-        if (!isTemporaryName(name))
-            continue;
-        const QByteArray path = QFile::encodeName(QDir(folder).filePath(name));
-        struct stat entry{};
-        if (::lstat(path.constData(), &entry) != 0 || !S_ISREG(entry.st_mode))
-            continue;
-        if (now - qint64(entry.st_mtime) > kStaleTemporarySeconds)
-            ::unlink(path.constData());
-    }
-}
+// Hidden, so that a load never takes a half-written file; the sweep finds every preset's.
+const QString kTemporarySuffix = QStringLiteral(".XXXXXX");
+const QString kAnyTemporary = QStringLiteral(".*.plist") + kTemporarySuffix;
 
 // Writes data as the folder entry fileName, replacing whatever entry held the name as a whole: a
 // link there is replaced itself, never written through.
 void replaceFile(const QString& fileName, const QByteArray& data)
 {
     const QString folder = presetsFolder();
-    removeStaleTemporaries(folder);
-    const auto fail = [&](const QString& why) { return writeError(fileName, why); };
-    // Hidden, so that a load never takes a half-written file.
-    QByteArray temporary = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".") + fileName + QStringLiteral(".XXXXXX")));
-    platform::FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (fd.get() < 0)
-        throw fail(errnoText(errno));
-    const auto discard = [&](int error) {
-        ::unlink(temporary.constData());
-        return fail(errnoText(error));
-    };
-    if (::fchmod(fd.get(), 0644) != 0)
-        throw discard(errno);
-    for (qsizetype written = 0; written < data.size();) {
-        const ssize_t count = ::write(fd.get(), data.constData() + written, std::size_t(data.size() - written));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            throw discard(errno);
-        written += count;
-    }
-    if (::fsync(fd.get()) != 0)
-        throw discard(errno);
-    if (::close(fd.release()) != 0)
-        throw discard(errno);
-    if (::rename(temporary.constData(), QFile::encodeName(QDir(folder).filePath(fileName)).constData()) != 0)
-        throw discard(errno);
+    platform::WholeFileWriter::removeStaleTemporaries(folder, kAnyTemporary);
+    // Readable by every user: the machine-wide folder serves them all.
+    platform::WholeFileWriter file(folder, QStringLiteral(".") + fileName + kTemporarySuffix, 0644);
+    if (!file.write(data) || !file.moveTo(QDir(folder).filePath(fileName), platform::WholeFileWriter::Existing::replace))
+        throw writeError(fileName, errnoText(file.error()));
 }
 
 // A file already gone is removed: another process (a concurrent replace) got there first.

@@ -1,4 +1,4 @@
-#include "VivraAppUi/controls/SpringValue.h"
+#include "VivraAppUi/animation/SpringValue.h"
 #include "VivraAppUi/panel/NavigationTransitionContext.h"
 
 #include "platform/testing/MockClock.h"

@@ -1,5 +1,5 @@
 #include "VivraAppUi/controls/Checkbox.h"
-#include "VivraAppUi/controls/SpringValue.h"
+#include "VivraAppUi/animation/SpringValue.h"
 #include "VivraAppUi/controls/ZFCheckbox.h"
 #include "VivraAppUi/controls/ZFCheckboxCoordinator.h"
 #include "VivraAppUi/controls/ZFCheckboxWrapper.h"

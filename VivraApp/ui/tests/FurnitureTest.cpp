@@ -1,5 +1,5 @@
 #include "VivraAppUi/pages/EmptyHolder.h"
-#include "VivraAppUi/overlay/HintHolder.h"
+#include "VivraAppUi/pages/HintHolder.h"
 #include "VivraAppUi/panel/PanelMetrics.h"
 #include "VivraAppUi/panel/SectionHeader.h"
 #include "VivraAppUi/controls/SystemImage.h"

@@ -1,6 +1,6 @@
 #include "VivraAppUi/controls/Checkbox.h"
 #include "VivraAppUi/pages/MorePanelView.h"
-#include "VivraAppUi/controls/SpringValue.h"
+#include "VivraAppUi/animation/SpringValue.h"
 #include "VivraAppUi/pages/ValuePicker.h"
 #include "VivraAppUi/controls/ZFCheckbox.h"
 #include "VivraAppUi/controls/ZFCheckboxWrapper.h"

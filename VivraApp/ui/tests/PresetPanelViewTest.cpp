@@ -4,9 +4,9 @@
 #include "platform/testing/NotifyProbe.h"
 
 #include "VivraAppUi/pages/EmptyHolder.h"
-#include "VivraAppUi/overlay/HintHolder.h"
+#include "VivraAppUi/pages/HintHolder.h"
 #include "VivraAppUi/pages/PresetPanelView.h"
-#include "VivraAppUi/controls/SpringValue.h"
+#include "VivraAppUi/animation/SpringValue.h"
 #include "VivraAppUi/window/WindowStyle.h"
 
 #include "VivraApp/AboutToDo.h"

@@ -3,7 +3,7 @@
 #include "pages/ValueLabel_p.h"
 
 #include "VivraAppUi/controls/Checkbox.h"
-#include "VivraAppUi/overlay/FootnoteView.h"
+#include "VivraAppUi/panel/FootnoteView.h"
 #include "VivraAppUi/pages/MorePanelView.h"
 #include "VivraAppUi/panel/PanelButton.h"
 #include "VivraAppUi/panel/PanelCard.h"

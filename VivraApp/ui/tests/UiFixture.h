@@ -2,7 +2,7 @@
 
 #include "VivraAppUi/window/ContentView.h"
 #include "VivraAppUi/panel/PanelView.h"
-#include "VivraAppUi/controls/SpringValue.h"
+#include "VivraAppUi/animation/SpringValue.h"
 #include "VivraAppUi/window/WindowStyle.h"
 
 #include "VivraApp/AboutToDo.h"

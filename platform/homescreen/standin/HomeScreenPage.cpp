@@ -1,15 +1,13 @@
 #include "HomeScreenPage.h"
 
 #include "AppIconPainter.h"
-#include "LayerCache.h"
+#include "ClockLayer.h"
 #include "StatusBarPainter.h"
 #include "WallpaperLayer.h"
 
-#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTime>
-#include <QTimer>
 
 #include <vector>
 
@@ -67,53 +65,20 @@ GridMetrics metricsOf(ScreenMode mode, const QSize& size)
     return {4, 4, 62, 70, size.width() * 0.07};
 }
 
-class HomeScreenContent : public QWidget {
+class HomeScreenContent : public ClockLayer {
 public:
     HomeScreenContent(ScreenMode mode, QWidget* parent)
-        : QWidget(parent)
+        : ClockLayer(parent)
         , m_mode(mode)
     {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        // The status bar shows minutes; a check every few seconds keeps it right without a busy timer.
-        auto* clock = new QTimer(this);
-        clock->start(5000);
-        connect(clock, &QTimer::timeout, this, [this] {
-            if (currentMinute() != m_shownMinute)
-                refresh();
-        });
     }
 
     bool lowPowerMode = false;
     bool dark = false;
 
-    // Paints the layer again; every change of what it shows goes through here.
-    void refresh()
-    {
-        m_cache.invalidate();
-        update();
-    }
-
 protected:
-    // Under every wallpaper frame only the cached layer is drawn.
-    void paintEvent(QPaintEvent*) override
+    void paintLayer(QPainter& painter, const QDateTime&) override
     {
-        QPainter painter(this);
-        m_cache.draw(painter, *this, [this](QPainter& layer) { paintLayer(layer); });
-    }
-
-    void changeEvent(QEvent* event) override
-    {
-        QWidget::changeEvent(event);
-        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)
-            refresh();
-    }
-
-private:
-    static QString currentMinute() { return QTime::currentTime().toString(QStringLiteral("H:mm")); }
-
-    void paintLayer(QPainter& painter)
-    {
-        m_shownMinute = currentMinute();
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
         if (m_mode == ScreenMode::carPlay)
@@ -164,6 +129,7 @@ private:
         }
     }
 
+private:
     void paintCarPlaySidebar(QPainter& painter)
     {
         const QRectF bar(0, 0, 96, height());
@@ -180,8 +146,6 @@ private:
     }
 
     ScreenMode m_mode;
-    LayerCache m_cache;
-    QString m_shownMinute;
 };
 
 } // namespace

@@ -43,9 +43,9 @@ int wallpaperChildren(const QWidget* layer)
 
 } // namespace
 
-HomeScreenServices::HomeScreenServices(Parts parts, QObject* parent)
+HomeScreenServices::HomeScreenServices(Collaborators collaborators, QObject* parent)
     : QObject(parent)
-    , m_parts(std::move(parts))
+    , m_collaborators(std::move(collaborators))
 {
     new RelaunchAdaptor(this);
     new WallpaperAdaptor(this);
@@ -91,7 +91,7 @@ void HomeScreenServices::openTargetUrl(const QString& url)
 {
     m_openedUrls << url;
     std::fprintf(stderr, "homescreen: opening %s\n", qPrintable(platform::escapedForLog(url)));
-    if (!m_parts.openUrlsOnDesktop)
+    if (!m_collaborators.openUrlsOnDesktop)
         return;
     if (const QString error = platform::DesktopOpener::startDetached(QUrl(url)); !error.isEmpty())
         platform::printLine(stderr, QStringLiteral("homescreen: could not open %1: %2").arg(platform::escapedForLog(url), error));
@@ -120,7 +120,7 @@ void HomeScreenServices::relaunch(const QString& reason, uint options, const QSt
         // A blocking call to the bus: once it returns, every reply queued before it was written,
         // and the name is free for the new process.
         bus.interface()->unregisterService(QString::fromLatin1(platform::homescreen::kServiceName));
-        const QString error = m_parts.relauncher.relaunch(target);
+        const QString error = m_collaborators.relauncher.relaunch(target);
         platform::printLine(stderr, QStringLiteral("homescreen: relaunch failed: %1").arg(error));
         bus.registerService(QString::fromLatin1(platform::homescreen::kServiceName));
     });
@@ -130,7 +130,7 @@ void HomeScreenServices::clearVideo()
 {
     if (refusesCaller())
         return;
-    m_parts.wallpapers.clearVideo();
+    m_collaborators.wallpapers.clearVideo();
 }
 
 void HomeScreenServices::setImages(const QString& appearance, const QByteArray& png, const QString& optionsName,
@@ -146,7 +146,7 @@ void HomeScreenServices::setImages(const QString& appearance, const QByteArray& 
         fail(QStringLiteral("InvalidLocation"), QStringLiteral("Unknown wallpaper location %1.").arg(location));
         return;
     }
-    const QString error = m_parts.wallpapers.setImage(appearance, png);
+    const QString error = m_collaborators.wallpapers.setImage(appearance, png);
     if (!error.isEmpty())
         fail(QStringLiteral("InvalidImage"), error);
 }
@@ -155,7 +155,7 @@ void HomeScreenServices::setLocked(bool locked)
 {
     if (refusesCaller())
         return;
-    m_parts.device.setLocked(locked);
+    m_collaborators.device.setLocked(locked);
 }
 
 void HomeScreenServices::setState(const QString& name, bool on)
@@ -167,7 +167,7 @@ void HomeScreenServices::setState(const QString& name, bool on)
         fail(QStringLiteral("UnknownState"), QStringLiteral("Unknown state \"%1\".").arg(name));
         return;
     }
-    if (!m_parts.device.set(toggle, on))
+    if (!m_collaborators.device.set(toggle, on))
         fail(QStringLiteral("NotLocked"), QStringLiteral("\"%1\" shows only on the lock screen.").arg(name));
 }
 
@@ -176,11 +176,11 @@ void HomeScreenServices::setAppearance(const QString& appearance)
     if (refusesCaller())
         return;
     if (appearance == QLatin1String("light"))
-        m_parts.device.setAppearance(platform::Appearance::light);
+        m_collaborators.device.setAppearance(platform::Appearance::light);
     else if (appearance == QLatin1String("dark"))
-        m_parts.device.setAppearance(platform::Appearance::dark);
+        m_collaborators.device.setAppearance(platform::Appearance::dark);
     else if (appearance == QLatin1String("unspecified"))
-        m_parts.device.setAppearance(platform::Appearance::unspecified);
+        m_collaborators.device.setAppearance(platform::Appearance::unspecified);
     else
         fail(QStringLiteral("UnknownAppearance"), QStringLiteral("Unknown appearance \"%1\".").arg(appearance));
 }
@@ -189,7 +189,7 @@ QVariantMap HomeScreenServices::state() const
 {
     if (refusesCaller())
         return {};
-    const SimulatedDevice& device = m_parts.device;
+    const SimulatedDevice& device = m_collaborators.device;
     QVariantMap map;
     map.insert(QStringLiteral("locked"), device.isLocked());
     map.insert(QStringLiteral("inTransition"), device.isInTransition());
@@ -203,14 +203,14 @@ QVariantMap HomeScreenServices::state() const
     map.insert(QStringLiteral("simulatedLowPowerMode"), device.isOn(SimulatedDevice::Toggle::lowPowerMode));
     const char* appearances[] = {"unspecified", "light", "dark"};
     map.insert(QStringLiteral("appearance"), QString::fromLatin1(appearances[int(device.appearance())]));
-    map.insert(QStringLiteral("loadedPlugins"), m_parts.loadedPlugins);
-    map.insert(QStringLiteral("failedPlugins"), m_parts.failedPlugins);
+    map.insert(QStringLiteral("loadedPlugins"), m_collaborators.loadedPlugins);
+    map.insert(QStringLiteral("failedPlugins"), m_collaborators.failedPlugins);
     map.insert(QStringLiteral("openedUrls"), m_openedUrls);
-    map.insert(QStringLiteral("lockScreenWallpaperViews"), wallpaperChildren(m_parts.window.lockScreen()->wallpaperLayer()));
-    map.insert(QStringLiteral("homeScreenWallpaperViews"), wallpaperChildren(m_parts.window.homeScreen()->wallpaperLayer()));
-    map.insert(QStringLiteral("clearVideoCount"), m_parts.wallpapers.clearVideoCount());
+    map.insert(QStringLiteral("lockScreenWallpaperViews"), wallpaperChildren(m_collaborators.window.lockScreen()->wallpaperLayer()));
+    map.insert(QStringLiteral("homeScreenWallpaperViews"), wallpaperChildren(m_collaborators.window.homeScreen()->wallpaperLayer()));
+    map.insert(QStringLiteral("clearVideoCount"), m_collaborators.wallpapers.clearVideoCount());
     map.insert(QStringLiteral("pid"), qint64(QApplication::applicationPid()));
-    map.insert(QStringLiteral("windowTitle"), m_parts.window.windowTitle());
+    map.insert(QStringLiteral("windowTitle"), m_collaborators.window.windowTitle());
     return map;
 }
 
@@ -218,7 +218,7 @@ QByteArray HomeScreenServices::grab() const
 {
     if (refusesCaller())
         return {};
-    return pngOf(m_parts.window.grab());
+    return pngOf(m_collaborators.window.grab());
 }
 
 QByteArray HomeScreenServices::grabWallpaper() const
@@ -226,8 +226,8 @@ QByteArray HomeScreenServices::grabWallpaper() const
     if (refusesCaller())
         return {};
     // The wallpaper of the screen in front: the lock screen while it covers the home screen.
-    const bool lockInFront = m_parts.device.isLocked();
-    WallpaperLayer* layer = lockInFront ? m_parts.window.lockScreen()->wallpaperLayer() : m_parts.window.homeScreen()->wallpaperLayer();
+    const bool lockInFront = m_collaborators.device.isLocked();
+    WallpaperLayer* layer = lockInFront ? m_collaborators.window.lockScreen()->wallpaperLayer() : m_collaborators.window.homeScreen()->wallpaperLayer();
     return pngOf(layer->grab());
 }
 

@@ -17,7 +17,8 @@ class StaticWallpaperStore;
 class HomeScreenServices : public QObject, protected QDBusContext {
     Q_OBJECT
 public:
-    struct Parts {
+    // What the services act on, borrowed (each outlives the services), and what the start found.
+    struct Collaborators {
         SimulatedDevice& device;
         StaticWallpaperStore& wallpapers;
         HomeScreenWindow& window;
@@ -28,7 +29,7 @@ public:
         bool openUrlsOnDesktop;
     };
 
-    explicit HomeScreenServices(Parts parts, QObject* parent = nullptr);
+    explicit HomeScreenServices(Collaborators collaborators, QObject* parent = nullptr);
 
     // Registers the object and the bus name; returns false (and says why on stderr) when the name
     // is taken or there is no bus. The stand-in runs on without its services then.
@@ -58,6 +59,6 @@ private:
     bool refusesCaller() const;
     void fail(const QString& name, const QString& message);
 
-    Parts m_parts;
+    Collaborators m_collaborators;
     QStringList m_openedUrls;
 };

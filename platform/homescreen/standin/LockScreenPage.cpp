@@ -1,69 +1,34 @@
 #include "LockScreenPage.h"
 
-#include "LayerCache.h"
+#include "ClockLayer.h"
 #include "StatusBarPainter.h"
 #include "WallpaperLayer.h"
 
 #include <QDateTime>
-#include <QEvent>
 #include <QIcon>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimer>
 
 namespace {
 
-class LockScreenContent : public QWidget {
+class LockScreenContent : public ClockLayer {
 public:
     LockScreenContent(ScreenMode mode, QWidget* parent)
-        : QWidget(parent)
+        : ClockLayer(parent)
         , m_mode(mode)
     {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        // The clock shows minutes; a check every few seconds keeps it right without a busy timer.
-        auto* clock = new QTimer(this);
-        clock->start(5000);
-        connect(clock, &QTimer::timeout, this, [this] {
-            const QString now = QTime::currentTime().toString(QStringLiteral("H:mm"));
-            if (now != m_shownTime)
-                refresh();
-        });
     }
 
     bool lowPowerMode = false;
 
-    // Paints the layer again; every change of what it shows goes through here.
-    void refresh()
-    {
-        m_cache.invalidate();
-        update();
-    }
-
 protected:
-    // Under every wallpaper frame only the cached layer is drawn.
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        m_cache.draw(painter, *this, [this](QPainter& layer) { paintLayer(layer); });
-    }
-
-    void changeEvent(QEvent* event) override
-    {
-        QWidget::changeEvent(event);
-        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)
-            refresh();
-    }
-
-private:
-    void paintLayer(QPainter& painter)
+    void paintLayer(QPainter& painter, const QDateTime& now) override
     {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
         StatusBarPainter::paint(painter, rect(), false, lowPowerMode);
 
-        const QDateTime now = QDateTime::currentDateTime();
-        m_shownTime = now.time().toString(QStringLiteral("H:mm"));
         const bool wide = m_mode == ScreenMode::carPlay;
         const double top = wide ? 40 : height() * 0.075;
 
@@ -91,7 +56,7 @@ private:
         painter.setFont(timeFont);
         painter.setPen(QColor(255, 255, 255, 240));
         painter.drawText(QRectF(0, dateRect.bottom() - 8, width(), timeFont.pixelSize() * 1.15), Qt::AlignHCenter | Qt::AlignTop,
-                         m_shownTime);
+                         shownMinute());
 
         if (wide)
             return;
@@ -113,6 +78,7 @@ private:
         painter.drawRoundedRect(QRectF((width() - barWidth) / 2, height() - 14, barWidth, 5), 2.5, 2.5);
     }
 
+private:
     static void drawGlyph(QPainter& painter, const QString& name, const QRectF& button)
     {
         QPixmap glyph = QIcon::fromTheme(name).pixmap(22, 22);
@@ -126,8 +92,6 @@ private:
     }
 
     ScreenMode m_mode;
-    LayerCache m_cache;
-    QString m_shownTime;
 };
 
 } // namespace

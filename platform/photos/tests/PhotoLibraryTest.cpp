@@ -14,9 +14,14 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <cstdio>
+#include <ctime>
+#include <memory>
 #include <set>
+#include <utility>
+
+#include <sys/stat.h>
+#include <sys/time.h>
 
 using platform::PhotoLibrary;
 
@@ -120,4 +125,49 @@ TEST(PhotoLibrary, APictureThatDoesNotFitOnTheDiskLeavesNothingAndIsAnError)
     if (!result.mounted)
         GTEST_SKIP() << "no private mount namespace here: " << result.why.toStdString();
     EXPECT_EQ(result.exitCode, 0);
+}
+
+// A picture is an ordinary file of the user's: as readable as the umask makes any new file.
+TEST(PhotoLibrary, APictureGetsTheModeTheUmaskGivesANewFile)
+{
+    for (const auto& [umask, mode] : {std::pair<mode_t, mode_t>{022, 0644}, {077, 0600}}) {
+        SCOPED_TRACE(::testing::Message() << "umask " << std::oct << umask);
+        const mode_t old = ::umask(umask);
+        const auto path = PhotoLibrary::writeImage(solidImage(qRgb(1, 2, 3)));
+        ::umask(old);
+        ASSERT_TRUE(path.has_value());
+        struct stat entry{};
+        ASSERT_EQ(::stat(QFile::encodeName(*path).constData(), &entry), 0);
+        EXPECT_EQ(entry.st_mode & 07777, mode) << std::oct << (entry.st_mode & 07777);
+    }
+}
+
+// A save killed on the way leaves its hidden first copy; the next save removes it once it is too
+// old to be another save still running.
+TEST(PhotoLibrary, ASaveRemovesWhatAKilledSaveLeft)
+{
+    struct Leftover { const char* name; qint64 ageSeconds; bool removed; };
+    const Leftover leftovers[] = {
+        {".Vivra-Ab3dE9.png", 120, true},
+        {".Vivra-zzzzzz.png", 3600, true},
+        {".Vivra-Q1w2E3.png", 5, false},   // may be a save running now
+        {".Vivra-abc.png", 3600, false},   // not a name a save makes
+        {".Other-Ab3dE9.png", 3600, false},
+        {"Vivra-Ab3dE9.png", 3600, false}, // not hidden
+    };
+    const QDir folder(PhotoLibrary::folderPath());
+    ASSERT_TRUE(folder.mkpath("."));
+    const qint64 now = ::time(nullptr);
+    for (const Leftover& leftover : leftovers) {
+        QFile file(folder.filePath(leftover.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("cut short");
+        file.close();
+        const struct timeval times[2] = {{time_t(now - leftover.ageSeconds), 0}, {time_t(now - leftover.ageSeconds), 0}};
+        ASSERT_EQ(::utimes(QFile::encodeName(file.fileName()).constData(), times), 0);
+    }
+
+    ASSERT_TRUE(PhotoLibrary::writeImage(solidImage(qRgb(1, 2, 3))).has_value());
+    for (const Leftover& leftover : leftovers)
+        EXPECT_EQ(folder.exists(leftover.name), !leftover.removed) << leftover.name;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileDescriptor.h"
+
 #include <chrono>
 #include <functional>
 
@@ -19,13 +21,12 @@ public:
 
     // waiting runs once, when the lock is not free at the first try and patience is not zero.
     explicit PresetFolderLock(std::chrono::milliseconds patience = kPatience, const std::function<void()>& waiting = {});
-    ~PresetFolderLock();
 
     PresetFolderLock(const PresetFolderLock&) = delete;
     PresetFolderLock& operator=(const PresetFolderLock&) = delete;
 
-    bool isHeld() const { return m_fd >= 0; }
+    bool isHeld() const { return m_fd.get() >= 0; }
 
 private:
-    int m_fd = -1;
+    platform::FileDescriptor m_fd{-1};
 };

@@ -1,6 +1,6 @@
 #include "VivraAppUi/controls/ZFCheckbox.h"
 
-#include "VivraAppUi/controls/SpringValue.h"
+#include "VivraAppUi/animation/SpringValue.h"
 
 #include <QPainter>
 #include <QPainterPath>

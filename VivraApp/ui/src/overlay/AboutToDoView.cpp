@@ -1,9 +1,9 @@
 #include "VivraAppUi/overlay/AboutToDoView.h"
 
 #include "VivraAppUi/window/AccentOrFrosted.h"
-#include "VivraAppUi/controls/SpringColor.h"
+#include "VivraAppUi/animation/SpringColor.h"
 #include "VivraAppUi/controls/FocusRing.h"
-#include "VivraAppUi/controls/SpringValue.h"
+#include "VivraAppUi/animation/SpringValue.h"
 #include "VivraAppUi/controls/SystemImage.h"
 #include "VivraAppUi/controls/TextStyle.h"
 

@@ -5,7 +5,7 @@
 #include "pages/RenamePresetDialog_p.h"
 
 #include "VivraAppUi/pages/EmptyHolder.h"
-#include "VivraAppUi/overlay/HintHolder.h"
+#include "VivraAppUi/pages/HintHolder.h"
 #include "VivraAppUi/panel/PanelMetrics.h"
 #include "VivraAppUi/panel/SectionHeader.h"
 

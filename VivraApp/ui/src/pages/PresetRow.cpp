@@ -1,6 +1,6 @@
 #include "pages/PresetRow_p.h"
 
-#include "VivraAppUi/controls/SpringValue.h"
+#include "VivraAppUi/animation/SpringValue.h"
 #include "VivraAppUi/controls/SystemImage.h"
 
 #include <QContextMenuEvent>

@@ -1,6 +1,6 @@
 #include "pages/ValueLabel_p.h"
 
-#include "VivraAppUi/controls/SpringValue.h"
+#include "VivraAppUi/animation/SpringValue.h"
 
 #include <QPainter>
 

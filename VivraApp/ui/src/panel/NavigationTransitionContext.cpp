@@ -1,7 +1,7 @@
 #include "VivraAppUi/panel/NavigationTransitionContext.h"
 
 #include "VivraAppUi/panel/NavigationStack.h"
-#include "VivraAppUi/controls/SpringValue.h"
+#include "VivraAppUi/animation/SpringValue.h"
 
 #include "platform/MediaTime.h"
 

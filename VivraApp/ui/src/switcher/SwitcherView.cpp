@@ -1,7 +1,7 @@
 #include "VivraAppUi/switcher/SwitcherView.h"
 
-#include "VivraAppUi/controls/SpringColor.h"
-#include "VivraAppUi/controls/SpringValue.h"
+#include "VivraAppUi/animation/SpringColor.h"
+#include "VivraAppUi/animation/SpringValue.h"
 #include "VivraAppUi/switcher/SwitcherButton.h"
 #include "VivraAppUi/window/WindowStyle.h"
 

@@ -1,7 +1,7 @@
 #include "VivraAppUi/window/BackgroundView.h"
 
 #include "VivraAppUi/window/BackdropSource.h"
-#include "VivraAppUi/window/WindowSnapshot.h"
+#include "VivraAppUi/window/WidgetSnapshotWindow.h"
 
 #include "VivraApp/PanelViewModel.h"
 
@@ -60,7 +60,7 @@ void BackgroundView::setViewModel(ViewModel* vm)
     m_vm = vm;
     if (!vm)
         return;
-    vm->setSnapshotWindow(std::make_unique<WindowSnapshot>(m_gradient));
+    vm->setSnapshotWindow(std::make_unique<WidgetSnapshotWindow>(m_gradient));
     m_vmConnections << connect(vm, &ViewModel::speedChanged, this, [this] {
         m_displaySpeed = m_vm->speed();
         refresh();

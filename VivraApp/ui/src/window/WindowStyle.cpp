@@ -1,6 +1,6 @@
 #include "VivraAppUi/window/WindowStyle.h"
 
-#include "VivraAppUi/controls/SpringValue.h"
+#include "VivraAppUi/animation/SpringValue.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>

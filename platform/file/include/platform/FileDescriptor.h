@@ -12,10 +12,14 @@ public:
     explicit FileDescriptor(int fd) : m_fd(fd) {}
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor()
+    ~FileDescriptor() { reset(-1); }
+
+    // Closes the descriptor held, if any, and holds fd instead.
+    void reset(int fd)
     {
         if (m_fd >= 0)
             ::close(m_fd);
+        m_fd = fd;
     }
 
     int get() const { return m_fd; }

@@ -1,9 +1,9 @@
-#include "VivraAppUi/overlay/FootnoteView.h"
+#include "VivraAppUi/panel/FootnoteView.h"
 
 #include "VivraAppUi/window/AccentOrFrosted.h"
 #include "VivraAppUi/window/AppVersion.h"
-#include "VivraAppUi/controls/SpringColor.h"
-#include "VivraAppUi/controls/SpringValue.h"
+#include "VivraAppUi/animation/SpringColor.h"
+#include "VivraAppUi/animation/SpringValue.h"
 #include "VivraAppUi/controls/TextStyle.h"
 
 #include <QPainter>

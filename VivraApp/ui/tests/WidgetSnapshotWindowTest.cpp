@@ -1,4 +1,4 @@
-#include "VivraAppUi/window/WindowSnapshot.h"
+#include "VivraAppUi/window/WidgetSnapshotWindow.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -45,7 +45,7 @@ protected:
 
 TEST_F(StilledWindow, SwallowsInputToTheWholeWindowUntilGivenBack)
 {
-    auto snapshot = std::make_unique<WindowSnapshot>(preview);
+    auto snapshot = std::make_unique<WidgetSnapshotWindow>(preview);
     snapshot->setUserInteractionEnabled(false);
     click();
     EXPECT_EQ(clicks, 0) << "the window takes no input while it is still";
@@ -62,7 +62,7 @@ TEST_F(StilledWindow, SwallowsInputToTheWholeWindowUntilGivenBack)
 
 TEST_F(StilledWindow, PicturesTheWholeWindowWhileThePreviewShows)
 {
-    WindowSnapshot snapshot(preview);
+    WidgetSnapshotWindow snapshot(preview);
     EXPECT_TRUE(snapshot.isShown());
     EXPECT_EQ(snapshot.grab().size(), window.size() * window.devicePixelRatio());
     window.hide();

@@ -1,4 +1,4 @@
-#include "VivraAppUi/controls/SpringValue.h"
+#include "VivraAppUi/animation/SpringValue.h"
 
 #include "platform/MediaTime.h"
 

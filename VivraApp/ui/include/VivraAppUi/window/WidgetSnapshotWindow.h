@@ -11,11 +11,11 @@ class UserInteractionBlocker;
 
 // The snapshot's window made of widgets: the window that holds the preview, pictured whole, and
 // its input swallowed while it is still. Main thread only.
-class WindowSnapshot final : public SnapshotWindow {
+class WidgetSnapshotWindow final : public SnapshotWindow {
 public:
     // preview is borrowed; once it is gone the window counts as not shown.
-    explicit WindowSnapshot(QWidget* preview);
-    ~WindowSnapshot() override;
+    explicit WidgetSnapshotWindow(QWidget* preview);
+    ~WidgetSnapshotWindow() override;
 
     bool isShown() const override;
     void setUserInteractionEnabled(bool enabled) override;

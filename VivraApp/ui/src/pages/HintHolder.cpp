@@ -1,4 +1,4 @@
-#include "VivraAppUi/overlay/HintHolder.h"
+#include "VivraAppUi/pages/HintHolder.h"
 
 #include "VivraAppUi/controls/TextStyle.h"
 #include "VivraAppUi/window/Material.h"

@@ -1,20 +1,20 @@
-#include "VivraAppUi/window/WindowSnapshot.h"
+#include "VivraAppUi/window/WidgetSnapshotWindow.h"
 
 #include "window/UserInteractionBlocker_p.h"
 
-WindowSnapshot::WindowSnapshot(QWidget* preview)
+WidgetSnapshotWindow::WidgetSnapshotWindow(QWidget* preview)
     : m_preview(preview)
 {
 }
 
-WindowSnapshot::~WindowSnapshot() = default;
+WidgetSnapshotWindow::~WidgetSnapshotWindow() = default;
 
-bool WindowSnapshot::isShown() const
+bool WidgetSnapshotWindow::isShown() const
 {
     return m_preview && m_preview->isVisible();
 }
 
-void WindowSnapshot::setUserInteractionEnabled(bool enabled)
+void WidgetSnapshotWindow::setUserInteractionEnabled(bool enabled)
 {
     if (enabled) {
         m_blocker.reset();
@@ -24,7 +24,7 @@ void WindowSnapshot::setUserInteractionEnabled(bool enabled)
         m_blocker = std::make_unique<UserInteractionBlocker>(m_preview->window());
 }
 
-QImage WindowSnapshot::grab() const
+QImage WidgetSnapshotWindow::grab() const
 {
     return m_preview ? m_preview->window()->grab().toImage() : QImage();
 }

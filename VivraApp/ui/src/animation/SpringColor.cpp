@@ -1,6 +1,6 @@
-#include "VivraAppUi/controls/SpringColor.h"
+#include "VivraAppUi/animation/SpringColor.h"
 
-#include "VivraAppUi/controls/SpringValue.h"
+#include "VivraAppUi/animation/SpringValue.h"
 
 #include <algorithm>
 
