@@ -191,16 +191,27 @@ TEST(SingleInstance, CallersOfAnotherUserAreRefusedWithAnError)
     ASSERT_TRUE(waitUntil([&] { return call("Activate", {}, false).exitCode == 0; }, std::chrono::seconds(30)))
         << vivra.readAllStandardError().toStdString();
 
-    for (const auto& [method, arguments] : {std::pair{QString("OpenURL"), QStringList{"string:glowmesh://navigate/more"}},
-                                            std::pair{QString("Activate"), QStringList{}}}) {
-        SCOPED_TRACE(method.toStdString());
-        const MultiUserBus::Call refused = call(method, arguments, true);
-        EXPECT_NE(refused.exitCode, 0);
-        EXPECT_TRUE(refused.err.contains(platform::BusCaller::kAccessDenied)) << refused.err.toStdString();
+    // Every method, the read-only one too; a caller that keeps calling is logged once.
+    constexpr int kRepeats = 5;
+    for (int round = 0; round < kRepeats; ++round) {
+        for (const auto& [method, arguments] : {std::pair{QString("OpenURL"), QStringList{"string:glowmesh://navigate/more"}},
+                                                std::pair{QString("Activate"), QStringList{}}, std::pair{QString("Page"), QStringList{}}}) {
+            SCOPED_TRACE(method.toStdString());
+            const MultiUserBus::Call refused = call(method, arguments, true);
+            EXPECT_NE(refused.exitCode, 0);
+            EXPECT_TRUE(refused.err.contains(platform::BusCaller::kAccessDenied)) << refused.err.toStdString();
+            EXPECT_FALSE(refused.out.contains("root")) << "no page for another user";
+        }
     }
+    const MultiUserBus::Call own = call("Page", {}, false);
+    EXPECT_EQ(own.exitCode, 0) << own.err.toStdString();
+    EXPECT_TRUE(own.out.contains("root")) << own.out.toStdString();
+
     vivra.terminate();
     if (!vivra.waitForFinished(5000)) {
         vivra.kill();
         vivra.waitForFinished();
     }
+    const QString log = QString::fromUtf8(vivra.readAllStandardError());
+    EXPECT_EQ(log.count("Refused a call"), 1) << log.toStdString();
 }

@@ -2,6 +2,7 @@
 
 #include <QDBusContext>
 #include <QObject>
+#include <QSet>
 #include <QUrl>
 
 // One settings application per session. The first `vivra` owns kServiceName on the session bus;
@@ -50,4 +51,7 @@ private:
     bool callerIsTrusted() const;
 
     bool m_registered = false;
+    // The users whose calls were refused: each is logged once, so that a flood of calls cannot
+    // flood the log. Unknown users count as one.
+    mutable QSet<qint64> m_refusedUsers;
 };
