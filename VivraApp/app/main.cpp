@@ -1,5 +1,6 @@
 // `vivra`: the settings application, its links and its two command-line actions.
 #include "CreatePresetCommand.h"
+#include "DetachedStart.h"
 #include "DominantColorsCommand.h"
 #include "LaunchArguments.h"
 
@@ -59,6 +60,15 @@ int runApplication(int argc, char** argv)
         if (const auto status = finishedByArguments(LaunchArguments::parse(raw)))
             return *status;
     }
+    // Forked here, before the application starts any thread.
+    const bool opensLink = std::any_of(raw.cbegin(), raw.cend(), [](const QString& argument) {
+        const LaunchArguments alone = LaunchArguments::parse({argument});
+        return alone.action() == LaunchArguments::Action::open && !alone.url().isEmpty();
+    });
+    if (opensLink) {
+        if (const auto status = DetachedStart::detach())
+            return *status;
+    }
 
     QApplication app(argc, argv);
     const LaunchArguments launch = LaunchArguments::parse(app.arguments().mid(1));
@@ -84,15 +94,24 @@ int runApplication(int argc, char** argv)
         if (!confirming)
             QCoreApplication::quit();
     });
-    QObject::connect(&instance, &SingleInstance::urlReceived, &window, [&window](const QUrl& received) { window.panelView()->openURL(received); });
+    // The sender of a create-preset link hears how it went.
+    const auto open = [&window, &instance](const QUrl& link) {
+        if (const auto failure = window.panelView()->openURL(link))
+            instance.answerCreatePreset(link, *failure);
+    };
+    QObject::connect(&instance, &SingleInstance::urlReceived, &window, open);
     QObject::connect(&instance, &SingleInstance::activateRequested, &window, [&window] {
         window.showNormal();
         window.raise();
         window.activateWindow();
     });
     window.show();
-    if (!url.isEmpty())
-        QTimer::singleShot(0, &window, [&window, url] { window.panelView()->openURL(url); });
+    if (!url.isEmpty()) {
+        QTimer::singleShot(0, &window, [open, url] {
+            open(url);
+            DetachedStart::ready(0);
+        });
+    }
     return app.exec();
 }
 

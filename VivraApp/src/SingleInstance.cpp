@@ -59,7 +59,8 @@ SingleInstance::Role SingleInstance::claim()
         return Role::standalone;
     }
     // The object comes first, so a caller that sees the name can call it at once.
-    if (!bus.registerObject(QString::fromLatin1(kObjectPath), this, QDBusConnection::ExportScriptableSlots))
+    if (!bus.registerObject(QString::fromLatin1(kObjectPath), this,
+                           QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableSignals))
         return Role::standalone;
     const auto reply = bus.interface()->registerService(QString::fromLatin1(kServiceName),
                                                         QDBusConnectionInterface::DontQueueService,
@@ -80,6 +81,14 @@ bool SingleInstance::forwardURL(const QUrl& url)
 bool SingleInstance::activateRunning()
 {
     return callRunning("Activate", {});
+}
+
+void SingleInstance::answerCreatePreset(const QUrl& link, const QString& failure)
+{
+    const QString request = CreatePresetAnswer::requestOf(link);
+    if (request.isEmpty() || !m_registered)
+        return;
+    emit CreatePresetAnswered(request, failure);
 }
 
 bool SingleInstance::callerIsTrusted() const

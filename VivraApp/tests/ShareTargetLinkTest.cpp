@@ -52,15 +52,16 @@ TEST(ShareTargetLinks, TheSheetSendsWhatTheApplicationKeepsAndRefusesTheRest)
     environment.insert("PATH", bin + ":" + environment.value("PATH"));
     environment.remove("HUECATCH_TEST_OPENED_LINKS");
 
-    // "é" takes six characters in the link: with 674 of them the link is as long as the
-    // application takes.
+    // "é" takes six characters in the link and the request token 25: with 669 of them and five
+    // letters the link is as long as the application takes.
+    const QString longest = QString(669, u'é') + "aaaaa";
     const struct {
         QString name;
         bool kept;
         const char* refusal;
     } cases[] = {
-        {QString(674, u'é'), true, ""},
-        {QString(675, u'é'), false, "4102 characters long; Vivra opens links of at most 4096"},
+        {longest, true, ""},
+        {longest + "a", false, "4097 characters long; Vivra opens links of at most 4096"},
         {"tab\tX", true, ""},
         {"cr\rX", false, "it holds the character U+000d at position 2"},
     };
@@ -80,7 +81,7 @@ TEST(ShareTargetLinks, TheSheetSendsWhatTheApplicationKeepsAndRefusesTheRest)
         // What the sheet refused, the application throws away too.
         if (!c.kept) {
             const QString link = "glowmesh://create-preset/?name=" + QString::fromLatin1(QUrl::toPercentEncoding(c.name))
-                + "&colors=1a2b3c,ffeedd";
+                + "&colors=1a2b3c,ffeedd&request=0123456789abcdef";
             const VivraRun direct = runVivra({link});
             EXPECT_EQ(direct.exitCode, 0) << direct.err.toStdString();
             EXPECT_EQ(presetsTitled(c.name), 0);
