@@ -171,6 +171,11 @@ TEST(HuecatchProcess, OpensThroughTheDesktopsOpenerAndWaitsBoundedForTheAnswer)
         {"echo 'xdg-open: no method available for opening' >&2; exit 3",
          "huecatch: Could not open the preset link: xdg-open ended with status 3: xdg-open: no method available for opening\n"},
         {"exit 4", "huecatch: Could not open the preset link: xdg-open ended with status 4.\n"},
+        // An answer from a sender that is not the settings application is no answer.
+        {"'" + QStandardPaths::findExecutable("gdbus")
+             + "' emit --session --object-path /xy/halcyra/Vivra --signal xy.halcyra.Vivra.Application.CreatePresetAnswered "
+               "\"${1##*request=}\" ''",
+         "huecatch: Vivra did not say within 3 s whether it saved the preset.\n"},
         {"exec '" + QStandardPaths::findExecutable("sleep") + "' 600", "huecatch: Could not open the preset link: xdg-open did not finish within 3 s.\n"},
         {{}, "huecatch: Could not open the preset link: xdg-open could not be started: "},
     };

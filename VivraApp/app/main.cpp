@@ -13,10 +13,12 @@
 #include "VivraAppUi/window/WindowStyle.h"
 
 #include "platform/Device.h"
+#include "platform/MainQueue.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QPalette>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -94,10 +96,15 @@ int runApplication(int argc, char** argv)
         if (!confirming)
             QCoreApplication::quit();
     });
-    // The sender of a create-preset link hears how it went.
+    // The sender of a create-preset link hears how it went, once the handler's queued choice of
+    // the new preset for the home screen has run too.
     const auto open = [&window, &instance](const QUrl& link) {
-        if (const auto failure = window.panelView()->openURL(link))
-            instance.answerCreatePreset(link, *failure);
+        if (const auto failure = window.panelView()->openURL(link)) {
+            platform::mainAsync([answering = QPointer<SingleInstance>(&instance), link, failure = *failure] {
+                if (answering)
+                    answering->answerCreatePreset(link, failure);
+            });
+        }
     };
     QObject::connect(&instance, &SingleInstance::urlReceived, &window, open);
     QObject::connect(&instance, &SingleInstance::activateRequested, &window, [&window] {
@@ -109,7 +116,8 @@ int runApplication(int argc, char** argv)
     if (!url.isEmpty()) {
         QTimer::singleShot(0, &window, [open, url] {
             open(url);
-            DetachedStart::ready(0);
+            // After everything the link queued.
+            platform::mainAsync([] { DetachedStart::ready(0); });
         });
     }
     return app.exec();

@@ -71,16 +71,19 @@ TEST(DesktopInstall, EntriesNameTheProgramsOfThePrefixAndTheInstalledHandlerOpen
     ASSERT_TRUE(choose.waitForFinished(30000));
     ASSERT_EQ(choose.exitCode(), 0) << choose.readAllStandardError().toStdString();
 
+    // The opener returns once the installed vivra has taken the link and chosen the preset; the
+    // guard only keeps a broken handler from holding the test for ever.
     QProcess opener;
     opener.setProcessEnvironment(environment);
     platform::testing::endWithThisProcess(opener);
     opener.start(QStringLiteral("xdg-open"), {QStringLiteral("glowmesh://create-preset/?name=Installed&colors=0066ff,00ccff")});
-    ASSERT_TRUE(waitUntil([] { return desktop::homePresetTitle() == QStringLiteral("Installed"); }, std::chrono::seconds(60)))
-        << opener.readAllStandardError().toStdString();
+    ASSERT_TRUE(opener.waitForFinished(240000)) << "xdg-open still runs";
+    EXPECT_EQ(opener.exitCode(), 0) << opener.readAllStandardError().toStdString();
+    EXPECT_EQ(desktop::homePresetTitle(), QStringLiteral("Installed"));
     const qint64 handler = desktop::instancePid();
     ASSERT_NE(handler, 0);
     EXPECT_EQ(desktop::executableOf(handler), QFileInfo(prefix + QStringLiteral("/bin/vivra")).canonicalFilePath());
 
     ::kill(pid_t(handler), SIGTERM);
-    EXPECT_TRUE(opener.waitForFinished(30000));
+    EXPECT_TRUE(waitUntil([] { return !desktop::instanceRuns(); }, std::chrono::seconds(30)));
 }
