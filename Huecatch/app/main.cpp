@@ -1,6 +1,5 @@
 // huecatch IMAGE-OR-LINK: makes a wallpaper preset from the colours of an image or a palette link.
 #include "Huecatch/PresetLinkDelivery.h"
-#include "Huecatch/SaveError.h"
 #include "Huecatch/ShareAttachment.h"
 #include "Huecatch/ShareViewController.h"
 
@@ -72,7 +71,7 @@ int main(int argc, char** argv)
 
     const QStringList arguments = parser.positionalArguments();
     if (arguments.isEmpty()) {
-        printError(localizedDescription(SaveError::invalidItemProvider));
+        printError(QApplication::translate("main", "Nothing to make a preset from: give an image file, a file: URL or an https palette link."));
         std::fprintf(stderr, "%s", qUtf8Printable(parser.helpText()));
         return 1;
     }

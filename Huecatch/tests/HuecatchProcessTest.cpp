@@ -107,7 +107,7 @@ TEST(HuecatchProcess, BadInputEndsWithItsErrorAndNothingOpened)
         QStringList arguments;
         const char* error;
     } cases[] = {
-        {{}, "huecatch: Invalid item provider."},
+        {{}, "huecatch: Nothing to make a preset from: give an image file, a file: URL or an https palette link.\nUsage: "},
         {{pathIn("missing.png")}, "huecatch: The file “missing.png” does not exist."},
         // A name that would retitle the terminal reaches it escaped.
         {{pathIn("x\x1b]0;owned\x07.png")}, "huecatch: The file “x\\x1b]0;owned\\x07.png” does not exist."},
