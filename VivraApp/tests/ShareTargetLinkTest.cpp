@@ -61,8 +61,7 @@ bool instanceRuns()
 // A preset the running application cannot save: the sheet hears why, from the application.
 TEST(ShareTargetLinks, ASaveThatFailsInTheApplicationReachesTheSheetWithItsReason)
 {
-    RunningVivra app;
-    ASSERT_TRUE(waitUntil(instanceRuns, std::chrono::seconds(30))) << app.process().readAllStandardError().toStdString();
+    // Blocked before vivra starts, which makes its presets folder on the way.
     const QString folder = ARVUserDefaults::definitionPath();
     const QString fallback = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Aurivane/Presets";
     for (const QString& path : {folder, fallback}) {
@@ -71,6 +70,8 @@ TEST(ShareTargetLinks, ASaveThatFailsInTheApplicationReachesTheSheetWithItsReaso
         QFile blocker(path);
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     }
+    RunningVivra app;
+    ASSERT_TRUE(waitUntil(instanceRuns, std::chrono::seconds(30))) << app.process().readAllStandardError().toStdString();
     QProcessEnvironment environment = environmentWithOpenerRunningVivra();
     environment.insert("HUECATCH_TEST_POST_NAME", "Nowhere");
     QProcess huecatch;
