@@ -80,7 +80,7 @@ function(vivra_benchmark name)
 endfunction()
 
 # vivra_install_desktop_entry(<template> <program> <file name>)
-# Installs a desktop entry whose Exec names the installed program. The prefix is known only when
+# Installs a desktop entry whose Exec names the installed program (cmake/DesktopEntry.cmake). The prefix is known only when
 # installing (`cmake --install --prefix P` overrides the configured one), so the template
 # (@VIVRA_DESKTOP_EXEC@ for the program's path) is filled in then.
 function(vivra_install_desktop_entry template program file_name)
@@ -95,8 +95,8 @@ function(vivra_install_desktop_entry template program file_name)
   endif()
   set(staged "${CMAKE_CURRENT_BINARY_DIR}/install-staging/${file_name}")
   install(CODE "
-    set(VIVRA_DESKTOP_EXEC \"${bindir}/${program}\")
-    configure_file(\"${CMAKE_CURRENT_SOURCE_DIR}/${template}\" \"${staged}\" @ONLY)
+    include(\"${PROJECT_SOURCE_DIR}/cmake/DesktopEntry.cmake\")
+    vivra_write_desktop_entry(\"${CMAKE_CURRENT_SOURCE_DIR}/${template}\" \"${bindir}/${program}\" \"${staged}\")
     file(INSTALL DESTINATION \"${datadir}/applications\" TYPE FILE FILES \"${staged}\")
   ")
 endfunction()

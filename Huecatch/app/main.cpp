@@ -1,6 +1,5 @@
 // huecatch IMAGE-OR-LINK: makes a wallpaper preset from the colours of an image or a palette link.
-#include "platform/DesktopOpener.h"
-#include "Huecatch/SaveError.h"
+#include "Huecatch/PresetLinkDelivery.h"
 #include "Huecatch/ShareAttachment.h"
 #include "Huecatch/ShareViewController.h"
 
@@ -27,12 +26,14 @@ constexpr const char* kOpenedLinksVariable = "HUECATCH_TEST_OPENED_LINKS";
 constexpr const char* kPostNameVariable = "HUECATCH_TEST_POST_NAME";
 // HUECATCH_TEST_CANCEL: press Cancel as soon as the sheet is up, while its colours still load.
 constexpr const char* kCancelVariable = "HUECATCH_TEST_CANCEL";
+// HUECATCH_TEST_ANSWER_TIMEOUT_MS: wait this long for the opener and the settings application.
+constexpr const char* kAnswerTimeoutVariable = "HUECATCH_TEST_ANSWER_TIMEOUT_MS";
 
 void recordLink(const QUrl& link, const QString& record, const ShareViewController::OpenCompletion& done)
 {
     QFile file(record);
     if (!file.open(QIODevice::Append | QIODevice::Text) || file.write(link.toString(QUrl::FullyEncoded).toUtf8() + '\n') <= 0)
-        done(QApplication::translate("main", "Could not record the link in %1: %2").arg(record, file.errorString()));
+        done(QApplication::translate("main", "Could not open the preset link: could not record it in %1: %2").arg(record, file.errorString()));
     else
         done(QString());
 }
@@ -71,18 +72,21 @@ int main(int argc, char** argv)
 
     const QStringList arguments = parser.positionalArguments();
     if (arguments.isEmpty()) {
-        printError(localizedDescription(SaveError::invalidItemProvider));
+        printError(QApplication::translate("main", "Nothing to make a preset from: give an image file, a file: URL or an https palette link."));
         std::fprintf(stderr, "%s", qUtf8Printable(platform::escapedLines(parser.helpText())));
         return 1;
     }
 
     const bool scripted = qEnvironmentVariableIsSet(kPostNameVariable);
-    platform::DesktopOpener opener;
+    PresetLinkDelivery delivery;
+    bool timeoutSet = false;
+    if (const int timeout = qEnvironmentVariableIntValue(kAnswerTimeoutVariable, &timeoutSet); timeoutSet && timeout > 0)
+        delivery.setAnswerTimeout(std::chrono::milliseconds(timeout));
     const QString record = qEnvironmentVariable(kOpenedLinksVariable);
     ShareViewController sheet({ShareAttachment::fromArgument(arguments.first())},
                               [&](const QUrl& link, const ShareViewController::OpenCompletion& done) {
                                   if (record.isEmpty())
-                                      opener.open(link, done);
+                                      delivery.deliver(link, done);
                                   else
                                       recordLink(link, record, done);
                               });
@@ -99,7 +103,7 @@ int main(int argc, char** argv)
     };
     QObject::connect(&sheet, &ShareViewController::requestCompleted, &app, [&](const QUrl&, const QString& openFailure) {
         if (!openFailure.isEmpty())
-            fail(QApplication::translate("main", "Could not open the preset link: %1").arg(openFailure));
+            fail(openFailure);
         else
             QTimer::singleShot(0, &app, [] { QApplication::exit(0); });
     });

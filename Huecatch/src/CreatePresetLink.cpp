@@ -2,6 +2,8 @@
 
 #include "Hueprobe/HexColor.h"
 
+#include "shared/CreatePresetAnswer.h"
+
 #include <QStringList>
 #include <QUrl>
 
@@ -13,13 +15,17 @@ QString percentEncodedName(const QString& name)
     return QString::fromLatin1(QUrl::toPercentEncoding(name, "!$'()*,;:@/?"));
 }
 
-QString createPresetLinkText(const QString& encodedName, const std::vector<platform::PlatformColor>& colors)
+QString createPresetLinkText(const QString& encodedName, const std::vector<platform::PlatformColor>& colors, const QString& request)
 {
     QStringList hexes;
     for (const platform::PlatformColor& color : colors)
         hexes.append(Hueprobe::hex(color).mid(1));
-    return QStringLiteral("glowmesh://create-preset/?name=") + encodedName + QStringLiteral("&colors=")
+    QString text = QStringLiteral("glowmesh://create-preset/?name=") + encodedName + QStringLiteral("&colors=")
         + hexes.join(QLatin1Char(','));
+    if (!request.isEmpty())
+        text += QLatin1Char('&') + QLatin1String(CreatePresetAnswer::kRequestItem) + QLatin1Char('=')
+            + QString::fromLatin1(QUrl::toPercentEncoding(request));
+    return text;
 }
 
 } // namespace Huecatch

@@ -6,6 +6,7 @@
 #include "platform/MainQueue.h"
 
 #include "shared/ColorMaths.h"
+#include "shared/CreatePresetAnswer.h"
 #include "shared/OpenURLLimit.h"
 #include "shared/PresetText.h"
 
@@ -215,7 +216,8 @@ void ShareViewController::postCompletion(const LoadedColors& loaded)
         cancelRequest(tr("No colors to post."));
         return;
     }
-    const QString text = createPresetLinkText(*loaded.name, shownColors(loaded.colors));
+    // The request lets the settings application say whether it saved the preset.
+    const QString text = createPresetLinkText(*loaded.name, shownColors(loaded.colors), CreatePresetAnswer::newRequest());
     const QUrl link(text, QUrl::StrictMode);
     if (!link.isValid()) {
         cancelRequest(localizedDescription(SaveError::invalidURL));
@@ -237,7 +239,7 @@ void ShareViewController::postCompletion(const LoadedColors& loaded)
     if (m_opener)
         m_opener(link, completion);
     else
-        completion(tr("Nothing opens links here."));
+        completion(tr("Could not open the preset link: nothing opens links here."));
 }
 
 std::optional<QString> ShareViewController::refusalOf(const QString& name, const QUrl& link) const

@@ -5,7 +5,9 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <utility>
@@ -29,6 +31,22 @@ inline QString savedBands(const QString& name, const std::vector<std::pair<QColo
     const QString path = platform::testing::sandboxPath() + "/" + name;
     image.save(path, "PNG");
     return path;
+}
+
+// A posted link without the request token the sheet ends it with; a link without one comes back
+// marked, so that it compares unequal.
+inline QString withoutRequest(const QString& link)
+{
+    static const QRegularExpression request("&request=[0-9a-f]{16}$");
+    const QRegularExpressionMatch match = request.match(link);
+    return match.hasMatch() ? link.left(match.capturedStart()) : link + " (no request)";
+}
+
+inline QStringList withoutRequests(QStringList links)
+{
+    for (QString& link : links)
+        link = withoutRequest(link);
+    return links;
 }
 
 inline platform::PlatformColor colorOf(const QColor& color)

@@ -87,7 +87,7 @@ TEST(HuecatchProcess, ImageFileOpensTheLink)
     for (const QString& argument : {path, QUrl::fromLocalFile(path).toString()}) {
         const ProcessRun run = huecatch({argument});
         EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
-        EXPECT_EQ(run.opened, QStringList{"glowmesh://create-preset/?name=Sea%20View&colors=003366,ffffff"});
+        EXPECT_EQ(withoutRequests(run.opened), QStringList{"glowmesh://create-preset/?name=Sea%20View&colors=003366,ffffff"});
     }
 }
 
@@ -95,7 +95,7 @@ TEST(HuecatchProcess, PaletteLinkOpensTheLink)
 {
     const ProcessRun run = huecatch({"https://colorhunt.co/palette/FFEEDD1A2B3C"}, "Dusk");
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
-    EXPECT_EQ(run.opened, QStringList{"glowmesh://create-preset/?name=Dusk&colors=1a2b3c,ffeedd"});
+    EXPECT_EQ(withoutRequests(run.opened), QStringList{"glowmesh://create-preset/?name=Dusk&colors=1a2b3c,ffeedd"});
 }
 
 TEST(HuecatchProcess, BadInputEndsWithItsErrorAndNothingOpened)
@@ -108,7 +108,7 @@ TEST(HuecatchProcess, BadInputEndsWithItsErrorAndNothingOpened)
         QStringList arguments;
         const char* error;
     } cases[] = {
-        {{}, "huecatch: Invalid item provider."},
+        {{}, "huecatch: Nothing to make a preset from: give an image file, a file: URL or an https palette link.\nUsage: "},
         {{pathIn("missing.png")}, "huecatch: The file “missing.png” does not exist."},
         // A name that would retitle the terminal reaches it escaped.
         {{pathIn("x\x1b]0;owned\x07.png")}, "huecatch: The file “x\\x1b]0;owned\\x07.png” does not exist."},
@@ -140,11 +140,12 @@ TEST(HuecatchProcess, NamedPipesAtTheSettingsFilesHoldNothingUpAndTheDefaultsApp
         ASSERT_EQ(::mkfifo(QFile::encodeName(config + "/" + file).constData(), 0600), 0) << file;
     const ProcessRun run = huecatch({"https://colorhunt.co/palette/FFEEDD1A2B3C"}, "Dusk");
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
-    EXPECT_EQ(run.opened, QStringList{"glowmesh://create-preset/?name=Dusk&colors=1a2b3c,ffeedd"});
+    EXPECT_EQ(withoutRequests(run.opened), QStringList{"glowmesh://create-preset/?name=Dusk&colors=1a2b3c,ffeedd"});
     EXPECT_TRUE(run.errors.contains("named pipe")) << run.errors.toStdString();
 }
 
-TEST(HuecatchProcess, OpensThroughTheDesktopsOpenerAndFailsWhenItFails)
+// Nothing here answers for the settings application: an opener that succeeds is not enough.
+TEST(HuecatchProcess, OpensThroughTheDesktopsOpenerAndWaitsBoundedForTheAnswer)
 {
     // Stand-ins for the desktop's opener, alone on PATH.
     const QString bin = pathIn("bin");
@@ -160,32 +161,39 @@ TEST(HuecatchProcess, OpensThroughTheDesktopsOpenerAndFailsWhenItFails)
         script.close();
         script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
     };
-    const std::map<QString, std::optional<QString>> changes{{"HUECATCH_TEST_OPENED_LINKS", std::nullopt}, {"PATH", bin}};
+    const std::map<QString, std::optional<QString>> changes{
+        {"HUECATCH_TEST_OPENED_LINKS", std::nullopt}, {"PATH", bin}, {"HUECATCH_TEST_ANSWER_TIMEOUT_MS", "3000"}};
 
     const struct {
         QString body;
-        int exitCode;
         const char* error;
     } cases[] = {
-        {"printf '%s\\n' \"$1\" > '" + record + "'", 0, ""},
-        {"echo 'xdg-open: no method available for opening' >&2; exit 3", 1,
+        {"printf '%s\\n' \"$1\" > '" + record + "'", "huecatch: Vivra did not say within 3 s whether it saved the preset.\n"},
+        {"echo 'xdg-open: no method available for opening' >&2; exit 3",
          "huecatch: Could not open the preset link: xdg-open ended with status 3: xdg-open: no method available for opening\n"},
-        {"exit 4", 1, "huecatch: Could not open the preset link: xdg-open ended with status 4.\n"},
-        {{}, 1, "huecatch: Could not open the preset link: xdg-open could not be started: "},
+        {"exit 4", "huecatch: Could not open the preset link: xdg-open ended with status 4.\n"},
+        // An answer from a sender that is not the settings application is no answer.
+        {"'" + QStandardPaths::findExecutable("gdbus")
+             + "' emit --session --object-path /xy/halcyra/Vivra --signal xy.halcyra.Vivra.Application.CreatePresetAnswered "
+               "\"${1##*request=}\" ''",
+         "huecatch: Vivra did not say within 3 s whether it saved the preset.\n"},
+        {"exec '" + QStandardPaths::findExecutable("sleep") + "' 600", "huecatch: Could not open the preset link: xdg-open did not finish within 3 s.\n"},
+        {{}, "huecatch: Could not open the preset link: xdg-open could not be started: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body.toStdString());
         opener(c.body);
         QFile::remove(record);
         const ProcessRun run = huecatch({"https://colorhunt.co/palette/FFEEDD1A2B3C"}, "Dusk", changes);
-        EXPECT_EQ(run.exitCode, c.exitCode) << run.errors.toStdString();
+        EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
         EXPECT_TRUE(run.errors.contains(QString::fromUtf8(c.error))) << run.errors.toStdString();
-        if (c.exitCode == 0) {
-            QFile got(record);
-            ASSERT_TRUE(got.open(QIODevice::ReadOnly));
-            EXPECT_EQ(got.readAll(), "glowmesh://create-preset/?name=Dusk&colors=1a2b3c,ffeedd\n");
-        }
     }
+    // The link the first opener got.
+    opener("printf '%s\\n' \"$1\" > '" + record + "'");
+    huecatch({"https://colorhunt.co/palette/FFEEDD1A2B3C"}, "Dusk", changes);
+    QFile got(record);
+    ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+    EXPECT_EQ(withoutRequest(QString::fromUtf8(got.readAll()).trimmed()), "glowmesh://create-preset/?name=Dusk&colors=1a2b3c,ffeedd");
 }
 
 TEST(HuecatchProcess, CancelledWhileTheColorsLoadItEndsCleanly)
@@ -232,7 +240,7 @@ TEST(HuecatchProcess, HostileFilesWithinAMemoryLimit)
             EXPECT_TRUE(run.opened.isEmpty());
         } else {
             EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
-            EXPECT_EQ(run.opened, QStringList{"glowmesh://create-preset/?name=Sea%20View&colors=808080"});
+            EXPECT_EQ(withoutRequests(run.opened), QStringList{"glowmesh://create-preset/?name=Sea%20View&colors=808080"});
         }
     }
 }

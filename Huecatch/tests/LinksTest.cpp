@@ -2,6 +2,11 @@
 #include "Huecatch/HuecatchSettings.h"
 #include "Huecatch/PaletteLink.h"
 
+#include "shared/CreatePresetAnswer.h"
+
+#include <QRegularExpression>
+#include <QUrl>
+
 #include <gtest/gtest.h>
 
 using namespace Huecatch;
@@ -70,6 +75,36 @@ TEST(CreatePresetLink, Text)
     EXPECT_EQ(createPresetLinkText("My%20Preset", {{0x1a / 255.0, 0x2b / 255.0, 0x3c / 255.0, 1}, {1, 0xee / 255.0, 0xdd / 255.0, 0.5}}),
               "glowmesh://create-preset/?name=My%20Preset&colors=1a2b3c,ffeedd");
     EXPECT_EQ(createPresetLinkText("A", {}), "glowmesh://create-preset/?name=A&colors=");
+}
+
+// The request the settings application answers: added last, read back only as a short token of
+// letters and digits.
+TEST(CreatePresetLink, Request)
+{
+    const QString request = CreatePresetAnswer::newRequest();
+    EXPECT_TRUE(QRegularExpression("^[0-9a-f]{16}$").match(request).hasMatch()) << request.toStdString();
+    EXPECT_NE(request, CreatePresetAnswer::newRequest());
+    const QString text = createPresetLinkText("A", {{1, 0, 0, 1}}, request);
+    EXPECT_EQ(text, "glowmesh://create-preset/?name=A&colors=ff0000&request=" + request);
+    EXPECT_EQ(CreatePresetAnswer::requestOf(QUrl(text)), request);
+
+    const struct {
+        const char* link;
+        const char* request;
+    } cases[] = {
+        {"glowmesh://create-preset/?name=A&colors=ff0000", ""},
+        {"glowmesh://create-preset/?name=A&colors=ff0000&request=", ""},
+        {"glowmesh://create-preset/?request=Ab9&name=A&colors=ff0000", "Ab9"},
+        {"glowmesh://create-preset/?name=A&colors=ff0000&request=a%20b", ""},
+        {"glowmesh://create-preset/?name=A&colors=ff0000&request=%C3%A9", ""},
+        {"glowmesh://create-preset/?name=A&colors=ff0000&request=a/b", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CreatePresetAnswer::requestOf(QUrl(c.link)), c.request) << c.link;
+    const QString tooLong = QString(CreatePresetAnswer::kMaxRequestLength + 1, u'a');
+    EXPECT_EQ(CreatePresetAnswer::requestOf(QUrl("glowmesh://create-preset/?request=" + tooLong)), "");
+    EXPECT_EQ(CreatePresetAnswer::requestOf(QUrl("glowmesh://create-preset/?request=" + tooLong.left(CreatePresetAnswer::kMaxRequestLength))),
+              tooLong.left(CreatePresetAnswer::kMaxRequestLength));
 }
 
 TEST(HuecatchSettings, NumberOfColorsText)

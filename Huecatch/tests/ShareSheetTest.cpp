@@ -132,7 +132,7 @@ TEST(ShareSheet, PostOpensTheCreatePresetLink)
     ASSERT_TRUE(completed.wait(30000));
     ASSERT_EQ(sheet.opened.size(), 1u);
     // The four most frequent colours of six, darkest first, lower-case hex.
-    EXPECT_EQ(sheet.opened[0].toString(QUrl::FullyEncoded), "glowmesh://create-preset/?name=My%20Preset&colors=141478,e61e1e,faf014,f0f0f0");
+    EXPECT_EQ(withoutRequest(sheet.opened[0].toString(QUrl::FullyEncoded)), "glowmesh://create-preset/?name=My%20Preset&colors=141478,e61e1e,faf014,f0f0f0");
     EXPECT_EQ(completed.at(0).at(1).toString(), QString());
 }
 
@@ -145,7 +145,7 @@ TEST(ShareSheet, PostOfAPaletteLink)
     c.didSelectPost();
     ASSERT_TRUE(completed.wait(30000));
     ASSERT_EQ(sheet.opened.size(), 1u);
-    EXPECT_EQ(sheet.opened[0].toString(QUrl::FullyEncoded),
+    EXPECT_EQ(withoutRequest(sheet.opened[0].toString(QUrl::FullyEncoded)),
               "glowmesh://create-preset/?name=Sun%20%26%20Sea&colors=1a2b3c,00ff00,ffeedd");
 }
 
@@ -280,8 +280,9 @@ TEST(ShareSheet, RefusesToPostALinkTheApplicationWouldRefuse)
     QString manyColors = "https://colorhunt.co/palette/";
     for (int i = 0; i < 700; ++i)
         manyColors += QString::number((i * 0x1f3d) % 0x1000000, 16).rightJustified(6, u'0');
-    // "é" takes six characters in the link: with 674 of them the link is as long as the
-    // application takes (4,096 characters).
+    // "é" takes six characters in the link and the request token 25: with 669 of them and five
+    // letters the link is as long as the application takes (4,096 characters).
+    const QString longest = QString(669, u'é') + "aaaaa";
     const struct {
         QString name;
         QString palette;
@@ -289,14 +290,14 @@ TEST(ShareSheet, RefusesToPostALinkTheApplicationWouldRefuse)
         qsizetype postedLength; // 0: refused with the text
         QString refusal;
     } cases[] = {
-        {QString(674, u'é'), twoColors, 4, 4096, {}},
-        {QString(675, u'é'), twoColors, 4, 0,
-         "The preset link would be 4102 characters long; Vivra opens links of at most 4096. Choose a shorter name or fewer colors."},
-        {"tab\tX", twoColors, 4, 59, {}},
+        {longest, twoColors, 4, 4096, {}},
+        {longest + "a", twoColors, 4, 0,
+         "The preset link would be 4097 characters long; Vivra opens links of at most 4096. Choose a shorter name or fewer colors."},
+        {"tab\tX", twoColors, 4, 84, {}},
         {"cr\rX", twoColors, 4, 0, "The name cannot be kept in a preset: it holds the character U+000d at position 2."},
-        {"Many", manyColors, 8, 98, {}},
+        {"Many", manyColors, 8, 123, {}},
         {"Many", manyColors, 1000000000000, 0,
-         "The preset link would be 4942 characters long; Vivra opens links of at most 4096. Choose a shorter name or fewer colors."},
+         "The preset link would be 4967 characters long; Vivra opens links of at most 4096. Choose a shorter name or fewer colors."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.left(8).toStdString());

@@ -1,5 +1,6 @@
 // `vivra`: the settings application, its links and its two command-line actions.
 #include "CreatePresetCommand.h"
+#include "DetachedStart.h"
 #include "DominantColorsCommand.h"
 #include "LaunchArguments.h"
 
@@ -13,10 +14,12 @@
 
 #include "platform/Device.h"
 #include "platform/LogText.h"
+#include "platform/MainQueue.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QPalette>
+#include <QPointer>
 #include <QTimer>
 
 #include <cstdio>
@@ -56,6 +59,11 @@ int runApplication(int argc, char** argv)
     const LaunchArguments launch = LaunchArguments::parse(raw);
     if (const auto status = finishedByArguments(launch))
         return *status;
+    // Forked here, before the application starts any thread.
+    if (launch.action() == LaunchArguments::Action::open && !launch.url().isEmpty()) {
+        if (const auto status = DetachedStart::detach())
+            return *status;
+    }
 
     QApplication app(argc, argv);
     const QUrl url = launch.url();
@@ -78,15 +86,30 @@ int runApplication(int argc, char** argv)
         if (!confirming)
             QCoreApplication::quit();
     });
-    QObject::connect(&instance, &SingleInstance::urlReceived, &window, [&window](const QUrl& received) { window.panelView()->openURL(received); });
+    // The sender of a create-preset link hears how it went, once the handler's queued choice of
+    // the new preset for the home screen has run too.
+    const auto open = [&window, &instance](const QUrl& link) {
+        if (const auto failure = window.panelView()->openURL(link)) {
+            platform::mainAsync([answering = QPointer<SingleInstance>(&instance), link, failure = *failure] {
+                if (answering)
+                    answering->answerCreatePreset(link, failure);
+            });
+        }
+    };
+    QObject::connect(&instance, &SingleInstance::urlReceived, &window, open);
     QObject::connect(&instance, &SingleInstance::activateRequested, &window, [&window] {
         window.showNormal();
         window.raise();
         window.activateWindow();
     });
     window.show();
-    if (!url.isEmpty())
-        QTimer::singleShot(0, &window, [&window, url] { window.panelView()->openURL(url); });
+    if (!url.isEmpty()) {
+        QTimer::singleShot(0, &window, [open, url] {
+            open(url);
+            // After everything the link queued.
+            platform::mainAsync([] { DetachedStart::ready(0); });
+        });
+    }
     return app.exec();
 }
 

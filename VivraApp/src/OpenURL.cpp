@@ -13,6 +13,7 @@
 #include "shared/PresetManager.h"
 #include "shared/VivraPresetUserDefined.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -40,10 +41,11 @@ void navigate(const QUrl& url, PanelViewModel& panel)
     }
 }
 
-void createPreset(const QUrl& url, ViewModel& viewModel)
+QString createPreset(const QUrl& url, ViewModel& viewModel)
 {
+    const QString incomplete = QCoreApplication::translate("OpenURL", "The link names no preset or no colors.");
     if (!url.hasQuery())
-        return;
+        return incomplete;
     // Items in order: a value sets its name, an item without one removes it.
     QHash<QString, QString> table;
     const QStringList items = url.query(QUrl::FullyEncoded).split(QLatin1Char('&'), Qt::SkipEmptyParts);
@@ -56,7 +58,7 @@ void createPreset(const QUrl& url, ViewModel& viewModel)
             table.insert(name, QUrl::fromPercentEncoding(item.mid(equals + 1).toUtf8()));
     }
     if (!table.contains(QStringLiteral("name")) || !table.contains(QStringLiteral("colors")))
-        return;
+        return incomplete;
 
     std::vector<platform::PlatformColor> colors;
     const QStringList pieces = table.value(QStringLiteral("colors")).split(QLatin1Char(','));
@@ -74,7 +76,7 @@ void createPreset(const QUrl& url, ViewModel& viewModel)
     } catch (const PresetFileError& error) {
         // Selecting a preset that was never written would leave the home screen without colours.
         qCWarning(lcOpenURL, "Could not save the linked preset: %s", error.what());
-        return;
+        return QCoreApplication::translate("OpenURL", "Vivra could not save the preset: %1").arg(QString::fromUtf8(error.what()));
     }
     // This process's library registers for the reload before the post, so it hears it too.
     PresetManager::shared();
@@ -90,26 +92,30 @@ void createPreset(const QUrl& url, ViewModel& viewModel)
         target->setHomePresetName(id);
         target->reloadHomeDisplayColors();
     });
+    return {};
 }
 
 } // namespace
 
-void handleOpenURL(const QUrl& url, ViewModel& viewModel, PanelViewModel& panel)
+std::optional<QString> handleOpenURL(const QUrl& url, ViewModel& viewModel, PanelViewModel& panel)
 {
     if (url.scheme() != QLatin1String(kScheme))
-        return;
+        return std::nullopt;
     if (!url.isValid() || openURLLength(url) > kMaxOpenURLLength) {
         qCWarning(lcOpenURL, "Ignored a link that is malformed or longer than %lld characters", static_cast<long long>(kMaxOpenURLLength));
-        return;
+        if (url.host() != QLatin1String("create-preset"))
+            return std::nullopt;
+        return QCoreApplication::translate("OpenURL", "The link is malformed or longer than %1 characters.").arg(kMaxOpenURLLength);
     }
     const QString host = url.host();
     if (host == QLatin1String("navigate"))
         navigate(url, panel);
     else if (host == QLatin1String("create-preset"))
-        createPreset(url, viewModel);
+        return createPreset(url, viewModel);
+    return std::nullopt;
 }
 
-void handleOpenURL(const QUrl& url, ViewModel& viewModel)
+std::optional<QString> handleOpenURL(const QUrl& url, ViewModel& viewModel)
 {
-    handleOpenURL(url, viewModel, PanelViewModel::shared());
+    return handleOpenURL(url, viewModel, PanelViewModel::shared());
 }

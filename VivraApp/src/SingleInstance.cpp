@@ -8,6 +8,8 @@
 #include <QDBusMessage>
 #include <QLoggingCategory>
 
+#include <unistd.h>
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcSingleInstance, "vivra.app.instance")
@@ -57,7 +59,8 @@ SingleInstance::Role SingleInstance::claim()
         return Role::standalone;
     }
     // The object comes first, so a caller that sees the name can call it at once.
-    if (!bus.registerObject(QString::fromLatin1(kObjectPath), this, QDBusConnection::ExportScriptableSlots))
+    if (!bus.registerObject(QString::fromLatin1(kObjectPath), this,
+                           QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableSignals))
         return Role::standalone;
     const auto reply = bus.interface()->registerService(QString::fromLatin1(kServiceName),
                                                         QDBusConnectionInterface::DontQueueService,
@@ -80,16 +83,29 @@ bool SingleInstance::activateRunning()
     return callRunning("Activate", {});
 }
 
+void SingleInstance::answerCreatePreset(const QUrl& link, const QString& failure)
+{
+    const QString request = CreatePresetAnswer::requestOf(link);
+    if (request.isEmpty() || !m_registered)
+        return;
+    emit CreatePresetAnswered(request, failure);
+}
+
 bool SingleInstance::callerIsTrusted() const
 {
     if (!calledFromDBus())
         return true;
-    if (!platform::BusCaller::runsAsThisUser(connection(), message())) {
-        qCWarning(lcSingleInstance, "Refused a call from %s, which runs as another user", qUtf8Printable(message().service()));
-        sendErrorReply(QString::fromLatin1(platform::BusCaller::kAccessDenied), platform::BusCaller::refusalText());
-        return false;
+    const std::optional<uint> user = platform::BusCaller::userOf(connection(), message());
+    if (user == ::getuid())
+        return true;
+    const qint64 refused = user ? qint64(*user) : -1;
+    if (!m_refusedUsers.contains(refused)) {
+        m_refusedUsers.insert(refused);
+        qCWarning(lcSingleInstance, "Refused a call from %s, which runs as %s; its user's further calls are refused without a word",
+                  qUtf8Printable(message().service()), user ? qUtf8Printable(QStringLiteral("user %1").arg(*user)) : "an unknown user");
     }
-    return true;
+    sendErrorReply(QString::fromLatin1(platform::BusCaller::kAccessDenied), platform::BusCaller::refusalText());
+    return false;
 }
 
 void SingleInstance::OpenURL(const QString& url)
@@ -112,6 +128,8 @@ void SingleInstance::Activate()
 
 QString SingleInstance::Page() const
 {
+    if (!callerIsTrusted())
+        return {};
     const PanelType type = PanelViewModel::shared().panelType();
     switch (type.kind()) {
     case PanelType::Kind::root: return QStringLiteral("root");

@@ -246,3 +246,33 @@ TEST_F(OpenURL, ALinkWhileAnotherProgramSavesPresetsSavesNothingAndWaitsForNothi
     ASSERT_EQ(presetFiles().size(), 1);
     EXPECT_TRUE(kGeneratedId.match(model.homePresetName()).hasMatch()) << model.homePresetName().toStdString();
 }
+
+// What the sender of a link hears: for a create-preset link, saved or why not; for others nothing.
+TEST_F(OpenURL, ACreatePresetLinkSaysHowItWent)
+{
+    const struct {
+        const char* link;
+        std::optional<QString> outcome;
+    } cases[] = {
+        {"glowmesh://create-preset/?name=Sea&colors=0066ff,00ccff&request=ab12", QString()},
+        {"glowmesh://create-preset/?name=Sea", QString("The link names no preset or no colors.")},
+        {"glowmesh://create-preset/", QString("The link names no preset or no colors.")},
+        {"glowmesh://create-preset:99999999/?name=A&colors=ff0000", QString("The link is malformed or longer than 4096 characters.")},
+        {"glowmesh://navigate/more", std::nullopt},
+        {"otherscheme://create-preset/?name=A&colors=ff0000", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        EXPECT_EQ(handleOpenURL(QUrl(QString::fromLatin1(c.link)), model, panel), c.outcome);
+    }
+
+    const QString folder = ARVUserDefaults::definitionPath();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const std::optional<QString> failed = handleOpenURL(QUrl("glowmesh://create-preset/?name=Sea&colors=0066ff,00ccff"), model, panel);
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_TRUE(failed->startsWith("Vivra could not save the preset: could not write the preset file")) << failed->toStdString();
+    EXPECT_TRUE(failed->contains(folder)) << failed->toStdString();
+}

@@ -6,12 +6,15 @@
 
 #include "platform/testing/TestSupport.h"
 
+#include "shared/ARVUserDefaults.h"
 #include "shared/VivraPresetUserDefined.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -29,7 +32,57 @@ int presetsTitled(const QString& title)
     return count;
 }
 
+// The desktop's opener, as a handler registered for the scheme would run it: the link goes to
+// the running application.
+QProcessEnvironment environmentWithOpenerRunningVivra()
+{
+    const QString bin = sandboxPath() + "/bin";
+    QDir().mkpath(bin);
+    QFile opener(bin + "/xdg-open");
+    if (opener.open(QIODevice::WriteOnly)) {
+        opener.write(QStringLiteral("#!/bin/sh\nexec '%1' \"$@\"\n").arg(VIVRA_EXECUTABLE).toUtf8());
+        opener.close();
+        opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner);
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("PATH", bin + ":" + environment.value("PATH"));
+    environment.remove("HUECATCH_TEST_OPENED_LINKS");
+    return environment;
+}
+
+bool instanceRuns()
+{
+    return QDBusConnection::sessionBus().interface()->isServiceRegistered(QString::fromLatin1(SingleInstance::kServiceName));
+}
+
 } // namespace
+
+// A preset the running application cannot save: the sheet hears why, from the application.
+TEST(ShareTargetLinks, ASaveThatFailsInTheApplicationReachesTheSheetWithItsReason)
+{
+    // Blocked before vivra starts, which makes its presets folder on the way.
+    const QString folder = ARVUserDefaults::definitionPath();
+    const QString fallback = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Aurivane/Presets";
+    for (const QString& path : {folder, fallback}) {
+        QDir(path).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile blocker(path);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    RunningVivra app;
+    ASSERT_TRUE(waitUntil(instanceRuns, std::chrono::seconds(30))) << app.process().readAllStandardError().toStdString();
+    QProcessEnvironment environment = environmentWithOpenerRunningVivra();
+    environment.insert("HUECATCH_TEST_POST_NAME", "Nowhere");
+    QProcess huecatch;
+    huecatch.setProcessEnvironment(environment);
+    huecatch.start(QStringLiteral(HUECATCH_EXECUTABLE), {"https://colorhunt.co/palette/ffeedd1a2b3c"});
+    ASSERT_TRUE(huecatch.waitForFinished(60000));
+    const QString errors = QString::fromUtf8(huecatch.readAllStandardError());
+    EXPECT_EQ(huecatch.exitCode(), 1) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("huecatch: Vivra could not save the preset: could not write the preset file")) << errors.toStdString();
+    EXPECT_EQ(app.process().state(), QProcess::Running);
+}
 
 TEST(ShareTargetLinks, TheSheetSendsWhatTheApplicationKeepsAndRefusesTheRest)
 {
@@ -38,29 +91,18 @@ TEST(ShareTargetLinks, TheSheetSendsWhatTheApplicationKeepsAndRefusesTheRest)
         return QDBusConnection::sessionBus().interface()->isServiceRegistered(QString::fromLatin1(SingleInstance::kServiceName));
     }, std::chrono::seconds(30))) << app.process().readAllStandardError().toStdString();
 
-    // The desktop's opener, as a handler registered for the scheme would run it: the link goes to
-    // the running application, and the opener returns once it has taken it.
-    const QString bin = sandboxPath() + "/bin";
-    ASSERT_TRUE(QDir().mkpath(bin));
-    QFile opener(bin + "/xdg-open");
-    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
-    opener.write(QStringLiteral("#!/bin/sh\nexec '%1' \"$@\"\n").arg(VIVRA_EXECUTABLE).toUtf8());
-    opener.close();
-    opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("PATH", bin + ":" + environment.value("PATH"));
-    environment.remove("HUECATCH_TEST_OPENED_LINKS");
+    QProcessEnvironment environment = environmentWithOpenerRunningVivra();
 
-    // "é" takes six characters in the link: with 674 of them the link is as long as the
-    // application takes.
+    // "é" takes six characters in the link and the request token 25: with 669 of them and five
+    // letters the link is as long as the application takes.
+    const QString longest = QString(669, u'é') + "aaaaa";
     const struct {
         QString name;
         bool kept;
         const char* refusal;
     } cases[] = {
-        {QString(674, u'é'), true, ""},
-        {QString(675, u'é'), false, "4102 characters long; Vivra opens links of at most 4096"},
+        {longest, true, ""},
+        {longest + "a", false, "4097 characters long; Vivra opens links of at most 4096"},
         {"tab\tX", true, ""},
         {"cr\rX", false, "it holds the character U+000d at position 2"},
     };
@@ -80,7 +122,7 @@ TEST(ShareTargetLinks, TheSheetSendsWhatTheApplicationKeepsAndRefusesTheRest)
         // What the sheet refused, the application throws away too.
         if (!c.kept) {
             const QString link = "glowmesh://create-preset/?name=" + QString::fromLatin1(QUrl::toPercentEncoding(c.name))
-                + "&colors=1a2b3c,ffeedd";
+                + "&colors=1a2b3c,ffeedd&request=0123456789abcdef";
             const VivraRun direct = runVivra({link});
             EXPECT_EQ(direct.exitCode, 0) << direct.err.toStdString();
             EXPECT_EQ(presetsTitled(c.name), 0);

@@ -1,3 +1,4 @@
+#include "CreatePresetAnswers.h"
 #include "VivraProcess.h"
 
 #include "VivraApp/SingleInstance.h"
@@ -155,14 +156,19 @@ TEST(SingleInstance, AGlowmeshLinkOpenedByTheDesktopReachesTheRunningApplication
 
     RunningVivra app;
     ASSERT_TRUE(waitUntil(instanceRuns, std::chrono::seconds(30))) << app.process().readAllStandardError().toStdString();
-    // The link the share target posts for "My Sea" with two colours.
+    // The link the share target posts for "My Sea" with two colours. gio returns once it has
+    // started the handler, which hands the link on: the application's answer ends the work.
+    CreatePresetAnswers answers;
     QProcess opener;
-    opener.start(gio, {"open", "glowmesh://create-preset/?name=My%20Sea&colors=0066ff,00ccff"});
-    ASSERT_TRUE(opener.waitForFinished(30000));
+    opener.start(gio, {"open", "glowmesh://create-preset/?name=My%20Sea&colors=0066ff,00ccff&request=0gio0"});
+    ASSERT_TRUE(waitUntil([&] { return answers.received().contains("0gio0"); }, std::chrono::seconds(120)))
+        << opener.readAllStandardError().toStdString() << app.process().readAllStandardError().toStdString();
+    EXPECT_EQ(answers.received().value("0gio0"), QString()) << "saved";
+    ASSERT_TRUE(opener.state() == QProcess::NotRunning || opener.waitForFinished(120000));
     EXPECT_EQ(opener.exitCode(), 0) << opener.readAllStandardError().toStdString();
 
-    ASSERT_TRUE(waitUntil([] { return homePresetOfEitherAppearance().has_value(); }, std::chrono::seconds(30)));
     const auto preset = homePresetOfEitherAppearance();
+    ASSERT_TRUE(preset.has_value());
     EXPECT_EQ(preset->title(), "My Sea");
     EXPECT_EQ(preset->colors().size(), 2u);
     EXPECT_EQ(app.process().state(), QProcess::Running) << "the running application took the link";
@@ -191,16 +197,27 @@ TEST(SingleInstance, CallersOfAnotherUserAreRefusedWithAnError)
     ASSERT_TRUE(waitUntil([&] { return call("Activate", {}, false).exitCode == 0; }, std::chrono::seconds(30)))
         << vivra.readAllStandardError().toStdString();
 
-    for (const auto& [method, arguments] : {std::pair{QString("OpenURL"), QStringList{"string:glowmesh://navigate/more"}},
-                                            std::pair{QString("Activate"), QStringList{}}}) {
-        SCOPED_TRACE(method.toStdString());
-        const MultiUserBus::Call refused = call(method, arguments, true);
-        EXPECT_NE(refused.exitCode, 0);
-        EXPECT_TRUE(refused.err.contains(platform::BusCaller::kAccessDenied)) << refused.err.toStdString();
+    // Every method, the read-only one too; a caller that keeps calling is logged once.
+    constexpr int kRepeats = 5;
+    for (int round = 0; round < kRepeats; ++round) {
+        for (const auto& [method, arguments] : {std::pair{QString("OpenURL"), QStringList{"string:glowmesh://navigate/more"}},
+                                                std::pair{QString("Activate"), QStringList{}}, std::pair{QString("Page"), QStringList{}}}) {
+            SCOPED_TRACE(method.toStdString());
+            const MultiUserBus::Call refused = call(method, arguments, true);
+            EXPECT_NE(refused.exitCode, 0);
+            EXPECT_TRUE(refused.err.contains(platform::BusCaller::kAccessDenied)) << refused.err.toStdString();
+            EXPECT_FALSE(refused.out.contains("root")) << "no page for another user";
+        }
     }
+    const MultiUserBus::Call own = call("Page", {}, false);
+    EXPECT_EQ(own.exitCode, 0) << own.err.toStdString();
+    EXPECT_TRUE(own.out.contains("root")) << own.out.toStdString();
+
     vivra.terminate();
     if (!vivra.waitForFinished(5000)) {
         vivra.kill();
         vivra.waitForFinished();
     }
+    const QString log = QString::fromUtf8(vivra.readAllStandardError());
+    EXPECT_EQ(log.count("Refused a call"), 1) << log.toStdString();
 }

@@ -1,12 +1,22 @@
 #pragma once
 
+#include "VivraApp/SingleInstance.h"
+
 #include "platform/testing/ChildProcess.h"
+#include "platform/testing/TestSupport.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+
+#include <csignal>
+#include <unistd.h>
 
 // One run of the `vivra` executable with the test's sandbox and bus, offscreen.
 struct VivraRun {
@@ -48,7 +58,29 @@ inline VivraRun runVivra(const QStringList& arguments, int timeoutMs = 30000, rl
     return run;
 }
 
-// A `vivra` started by the test and ended by it.
+// The process that owns the settings application's name on the test's bus, 0 when none does.
+inline pid_t vivraOnTheBus()
+{
+    const QDBusReply<uint> pid = QDBusConnection::sessionBus().interface()->servicePid(QString::fromLatin1(SingleInstance::kServiceName));
+    return pid.isValid() ? pid_t(pid.value()) : 0;
+}
+
+// Ends the settings application that owns the name, unless it is this process, and waits until
+// the name is free.
+inline void endVivraOnTheBus()
+{
+    const pid_t pid = vivraOnTheBus();
+    if (pid == 0 || pid == ::getpid())
+        return;
+    ::kill(pid, SIGTERM);
+    if (!platform::testing::waitUntil([] { return vivraOnTheBus() == 0; }, std::chrono::seconds(10))) {
+        ::kill(pid, SIGKILL);
+        platform::testing::waitUntil([] { return vivraOnTheBus() == 0; }, std::chrono::seconds(10));
+    }
+}
+
+// A `vivra` started by the test and ended by it. Started with a link, it hands the link to a
+// vivra in a session of its own and ends; that one is ended too.
 class RunningVivra {
 public:
     explicit RunningVivra(const QStringList& arguments = {})
@@ -62,6 +94,7 @@ public:
             m_process->kill();
             m_process->waitForFinished();
         }
+        endVivraOnTheBus();
     }
     QProcess& process() { return *m_process; }
 

@@ -11,11 +11,18 @@ namespace platform {
 
 bool BusCaller::runsAsThisUser(const QDBusConnection& connection, const QDBusMessage& message)
 {
+    return userOf(connection, message) == ::getuid();
+}
+
+std::optional<uint> BusCaller::userOf(const QDBusConnection& connection, const QDBusMessage& message)
+{
     QDBusConnectionInterface* bus = connection.interface();
     if (!bus)
-        return false;
+        return std::nullopt;
     const QDBusReply<uint> uid = bus->serviceUid(message.service());
-    return uid.isValid() && uid.value() == ::getuid();
+    if (!uid.isValid())
+        return std::nullopt;
+    return uid.value();
 }
 
 QString BusCaller::refusalText()

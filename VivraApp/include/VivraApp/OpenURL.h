@@ -2,7 +2,10 @@
 
 #include "shared/OpenURLLimit.h"
 
+#include <QString>
 #include <QUrl>
+
+#include <optional>
 
 class PanelViewModel;
 class ViewModel;
@@ -12,6 +15,8 @@ class ViewModel;
 //     a page other than the root, return to the root), like a tap;
 //   create-preset/?name=…&colors=hex,hex,…  saves a new preset and makes it the home-screen preset
 //     of viewModel's appearance.
-// Anything else is ignored, and so is a link longer than kMaxOpenURLLength. Main thread only.
-void handleOpenURL(const QUrl& url, ViewModel& viewModel, PanelViewModel& panel);
-void handleOpenURL(const QUrl& url, ViewModel& viewModel);
+// Anything else is ignored, and so is a link longer than kMaxOpenURLLength. For a create-preset
+// link the result says how it went: empty once the preset is saved, else why it was not; for any
+// other link, nothing. Main thread only.
+std::optional<QString> handleOpenURL(const QUrl& url, ViewModel& viewModel, PanelViewModel& panel);
+std::optional<QString> handleOpenURL(const QUrl& url, ViewModel& viewModel);

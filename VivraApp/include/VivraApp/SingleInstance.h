@@ -1,7 +1,10 @@
 #pragma once
 
+#include "shared/CreatePresetAnswer.h"
+
 #include <QDBusContext>
 #include <QObject>
+#include <QSet>
 #include <QUrl>
 
 // One settings application per session. The first `vivra` owns kServiceName on the session bus;
@@ -12,9 +15,9 @@ class SingleInstance : public QObject, protected QDBusContext {
     Q_CLASSINFO("D-Bus Interface", "xy.halcyra.Vivra.Application")
 
 public:
-    static constexpr const char* kServiceName = "xy.halcyra.Vivra";
-    static constexpr const char* kObjectPath = "/xy/halcyra/Vivra";
-    static constexpr const char* kInterface = "xy.halcyra.Vivra.Application";
+    static constexpr const char* kServiceName = CreatePresetAnswer::kServiceName;
+    static constexpr const char* kObjectPath = CreatePresetAnswer::kObjectPath;
+    static constexpr const char* kInterface = CreatePresetAnswer::kInterface;
 
     enum class Role {
         primary,    // this process is the session's instance
@@ -33,6 +36,10 @@ public:
     // Asks the session's instance to come to the front; false when none answers.
     static bool activateRunning();
 
+    // Tells the sender of a create-preset link how it went (failure empty when the preset was
+    // saved), when the link carries a request and this is the session's instance.
+    void answerCreatePreset(const QUrl& link, const QString& failure);
+
 public slots:
     // Called over the bus.
     Q_SCRIPTABLE void OpenURL(const QString& url);
@@ -44,10 +51,15 @@ public slots:
 signals:
     void urlReceived(const QUrl& url);
     void activateRequested();
+    // Sent over the bus (CreatePresetAnswer::kSignal).
+    Q_SCRIPTABLE void CreatePresetAnswered(const QString& request, const QString& failure);
 
 private:
     // True outside a bus call; a caller of another user is answered with an error.
     bool callerIsTrusted() const;
 
     bool m_registered = false;
+    // The users whose calls were refused: each is logged once, so that a flood of calls cannot
+    // flood the log. Unknown users count as one.
+    mutable QSet<qint64> m_refusedUsers;
 };

@@ -8,9 +8,11 @@
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/TestSupport.h"
 
+#include "shared/ARVUserDefaults.h"
 #include "shared/ARVUtils.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QStandardPaths>
@@ -19,6 +21,8 @@
 
 #include <csignal>
 #include <memory>
+
+#include <unistd.h>
 
 using platform::testing::waitUntil;
 
@@ -142,4 +146,66 @@ TEST(DesktopRoundTrip, PostReachesTheRunningVivraAndARestartBringsItBackOnTheReq
     ::kill(pid_t(desktop::instancePid()), SIGTERM);
     EXPECT_TRUE(waitUntil([] { return !desktop::instanceRuns(); }, std::chrono::seconds(30)));
     end(*homeScreen);
+}
+
+// Post while no vivra runs: the opener starts one, which takes the link and leaves the opener's
+// process session, so huecatch hears how it went and ends, and vivra stays. A save that fails
+// inside vivra reaches huecatch with vivra's reason.
+TEST(DesktopRoundTrip, PostWithVivraNotRunningEndsWithItsOutcomeAndLeavesVivraInASessionOfItsOwn)
+{
+    PrivateDisplay display;
+    ASSERT_TRUE(display.start()) << display.error().toStdString();
+    const QProcessEnvironment environment = desktop::environmentWithDisplay(display.name());
+    QProcess registration;
+    registration.setProcessEnvironment(environment);
+    registration.start(QStringLiteral(VIVRA_SOURCE_DIR "/scripts/register-handler"), {QStringLiteral(VIVRA_BUILD_DIR)});
+    ASSERT_TRUE(registration.waitForFinished(30000));
+    ASSERT_EQ(registration.exitCode(), 0) << registration.readAllStandardError().toStdString();
+
+    const QString photo = photoWithTwoColours();
+    ASSERT_FALSE(photo.isEmpty());
+    const auto post = [&](const QString& name) {
+        QProcessEnvironment sheetEnvironment = environment;
+        sheetEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        sheetEnvironment.insert(QStringLiteral("HUECATCH_TEST_POST_NAME"), name);
+        return launch(QStringLiteral(HUECATCH_EXECUTABLE), {photo}, sheetEnvironment);
+    };
+
+    ASSERT_FALSE(desktop::instanceRuns());
+    std::unique_ptr<QProcess> sheet = post(QStringLiteral("Cold Start"));
+    const pid_t sheetSession = ::getsid(pid_t(sheet->processId()));
+    ASSERT_TRUE(sheet->waitForFinished(15000)) << "huecatch still runs after 15 s";
+    EXPECT_EQ(sheet->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(sheet->exitCode(), 0) << sheet->readAllStandardError().toStdString();
+    // Answered once saved and chosen for the home screen: nothing left to wait for.
+    EXPECT_EQ(desktop::homePresetTitle(), QStringLiteral("Cold Start"));
+    const qint64 started = desktop::instancePid();
+    ASSERT_NE(started, 0) << "the vivra the opener started runs on";
+    EXPECT_EQ(desktop::executableOf(started), QFileInfo(QStringLiteral(VIVRA_EXECUTABLE)).canonicalFilePath());
+    EXPECT_EQ(::getsid(pid_t(started)), pid_t(started)) << "it leads a session of its own";
+    EXPECT_NE(::getsid(pid_t(started)), ::getsid(0));
+    EXPECT_NE(::getsid(pid_t(started)), sheetSession);
+
+    // Again from nothing, now with plain files where the presets folders should be.
+    ::kill(pid_t(started), SIGTERM);
+    ASSERT_TRUE(waitUntil([] { return !desktop::instanceRuns(); }, std::chrono::seconds(30)));
+    const QString folder = ARVUserDefaults::definitionPath();
+    const QString fallback = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Aurivane/Presets");
+    for (const QString& path : {folder, fallback}) {
+        QDir(path).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile blocker(path);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    sheet = post(QStringLiteral("Nowhere"));
+    ASSERT_TRUE(sheet->waitForFinished(15000)) << "huecatch still runs after 15 s";
+    const QString errors = QString::fromUtf8(sheet->readAllStandardError());
+    EXPECT_EQ(sheet->exitCode(), 1) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("huecatch: Vivra could not save the preset: "))) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(fallback)) << "vivra's reason names the folder: " << errors.toStdString();
+
+    if (const qint64 pid = desktop::instancePid()) {
+        ::kill(pid_t(pid), SIGTERM);
+        EXPECT_TRUE(waitUntil([] { return !desktop::instanceRuns(); }, std::chrono::seconds(30)));
+    }
 }

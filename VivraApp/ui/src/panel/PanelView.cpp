@@ -180,10 +180,11 @@ void PanelView::setViewModel(ViewModel* vm)
     syncOverlay();
 }
 
-void PanelView::openURL(const QUrl& url)
+std::optional<QString> PanelView::openURL(const QUrl& url)
 {
-    if (m_vm)
-        handleOpenURL(url, *m_vm, *m_panelVM);
+    if (!m_vm)
+        return std::nullopt;
+    return handleOpenURL(url, *m_vm, *m_panelVM);
 }
 
 double PanelView::panelOpacity() const

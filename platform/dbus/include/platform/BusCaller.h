@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class QDBusConnection;
 class QDBusMessage;
 
@@ -18,6 +20,9 @@ public:
     // Whether the sender of message runs as this process's user; false too when the bus cannot
     // tell. Asks the bus, so it waits for its answer. Callable from any thread.
     static bool runsAsThisUser(const QDBusConnection& connection, const QDBusMessage& message);
+    // The user the sender of message runs as; nothing when the bus cannot tell. Asks the bus.
+    // Callable from any thread.
+    static std::optional<uint> userOf(const QDBusConnection& connection, const QDBusMessage& message);
 
     // The text of the refusal sent to a caller of another user.
     static QString refusalText();

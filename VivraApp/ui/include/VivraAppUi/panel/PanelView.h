@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class AboutToDo;
 class FootnoteView;
@@ -46,8 +47,9 @@ public:
     void setViewModel(ViewModel* vm);
     ViewModel* viewModel() const { return m_vm; }
 
-    // Every link the application is opened with.
-    void openURL(const QUrl& url);
+    // Every link the application is opened with; for a create-preset link, how it went (see
+    // handleOpenURL).
+    std::optional<QString> openURL(const QUrl& url);
 
     SwitcherView* switcherView() const { return m_switcher; }
     PanelCard* card() const { return m_card; }
