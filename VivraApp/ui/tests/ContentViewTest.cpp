@@ -32,6 +32,7 @@
 #include "shared/PresetManager.h"
 
 #include "ColorsOfLightness.h"
+#include "DrawnColors.h"
 #include "VivraProcess.h"
 
 #include <QLabel>
@@ -596,26 +597,6 @@ TEST_F(Window, EveryControlIsReachedWithTheKeyboard)
     route();
     EXPECT_TRUE(panelVM->isInMorePanel());
 }
-
-namespace {
-
-double relativeLuminance(QRgb rgb)
-{
-    auto channel = [](int value) {
-        const double c = value / 255.0;
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
-}
-
-double contrast(QRgb a, QRgb b)
-{
-    const double first = relativeLuminance(a);
-    const double second = relativeLuminance(b);
-    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
-}
-
-} // namespace
 
 TEST_F(Window, TheLockScreenListsHintIsInsetAndReadableOnTheCardInBothAppearances)
 {
