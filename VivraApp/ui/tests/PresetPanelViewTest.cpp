@@ -565,3 +565,76 @@ TEST_F(PresetPanel, TheRenameDialogIsAsWideAsItsTitleAndAName)
         }
     }
 }
+
+// However the dialog is opened and however it was closed the time before, typing replaces the
+// whole name and Return renames.
+TEST_F(PresetPanel, EveryOpeningOfTheRenameDialogSelectsTheNameInTheFocusedField)
+{
+    save("p1", "Alpha");
+    ViewModel vm(ColorScheme::light);
+    PresetPanelView& panel = open(PanelTarget::homeScreen, vm);
+    PresetRow* row = panel.row("p1");
+    ASSERT_NE(row, nullptr);
+
+    enum class Opening { f2, menu, swipe };
+    enum class Closing { cancel, escape, returnKey };
+    const auto openBy = [&](Opening opening) {
+        switch (opening) {
+        case Opening::f2:
+            row->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(row, Qt::Key_F2);
+            break;
+        case Opening::menu: {
+            std::unique_ptr<QMenu> menu = row->makeContextMenu();
+            menu->actions().first()->trigger();
+            break;
+        }
+        case Opening::swipe:
+            QTest::mousePress(row, Qt::LeftButton, {}, QPoint(20, 20));
+            QTest::mouseMove(row, QPoint(120, 20));
+            QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(120, 20));
+            QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, 20));
+            break;
+        }
+    };
+
+    QString title = QStringLiteral("Alpha");
+    int renames = 0;
+    for (Closing closing : {Closing::cancel, Closing::escape, Closing::returnKey}) {
+        for (Opening opening : {Opening::f2, Opening::menu, Opening::swipe}) {
+            SCOPED_TRACE(testing::Message() << "opened by " << int(opening) << " after closing by " << int(closing));
+            openBy(opening);
+            RenamePresetDialog* dialog = panel.renameDialog();
+            ASSERT_TRUE(dialog && dialog->isVisible());
+            // Where the focus goes as the dialog's window becomes active.
+            QWidget* focus = dialog->focusWidget();
+            EXPECT_EQ(focus, dialog->lineEdit()) << (focus ? focus->metaObject()->className() : "none");
+            EXPECT_EQ(dialog->lineEdit()->selectedText(), title);
+            ASSERT_NE(focus, nullptr);
+            switch (closing) {
+            case Closing::cancel:
+                QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+                break;
+            case Closing::escape:
+                QTest::keyClick(focus, Qt::Key_Escape);
+                break;
+            case Closing::returnKey:
+                title = QStringLiteral("Name %1").arg(++renames);
+                QTest::keyClicks(focus, title);
+                QTest::keyClick(focus, Qt::Key_Return);
+                break;
+            }
+            EXPECT_FALSE(dialog->isVisible());
+            ASSERT_EQ(readPresetFile("p1")->title(), title);
+            ASSERT_TRUE(waitUntil([&] { return row->title() == title; }));
+        }
+    }
+
+    // Return does nothing while the field is empty.
+    openBy(Opening::f2);
+    QTest::keyClick(panel.renameDialog()->focusWidget(), Qt::Key_Backspace);
+    QTest::keyClick(panel.renameDialog()->focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(panel.renameDialog()->isVisible());
+    EXPECT_EQ(readPresetFile("p1")->title(), title);
+    panel.renameDialog()->reject();
+}
