@@ -108,6 +108,23 @@ void ContentView::paintEvent(QPaintEvent*)
     }
 }
 
+bool ContentView::focusNextPrevChild(bool next)
+{
+    // Qt's walk of the focus chain, except that Tab reaches only what can be seen: Qt counts a
+    // control as shown even while its part of the panel is faded out.
+    QWidget* const start = focusWidget() ? focusWidget() : this;
+    QWidget* candidate = start;
+    do {
+        candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
+        if (candidate != this && candidate->window() == this && candidate->isVisibleTo(this) && candidate->isEnabled()
+            && (candidate->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !m_panel->isOutOfSight(candidate)) {
+            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    } while (candidate && candidate != start);
+    return false;
+}
+
 void ContentView::closeEvent(QCloseEvent* event)
 {
     // Closing passes through the background, where a pending confirmation goes through.
