@@ -271,6 +271,46 @@ TEST_P(KeyboardWalk, AClickMovesTheFocusWithoutAnOutlineUntilAKeyIsUsed)
     EXPECT_TRUE(FocusRing::isShown(focused())) << nameOf(focused()).toStdString();
 }
 
+// A focus the person never saw nor chose (at launch, on a page opened with the mouse) is where
+// the first Tab lands; after a click, Tab moves on from the control clicked.
+TEST_P(KeyboardWalk, TheFirstTabOnAPageLandsOnItsFirstControl)
+{
+    openActive();
+    QWindow* handle = window->windowHandle();
+    const auto clickOn = [&](QWidget* control) {
+        QTest::mouseClick(handle, Qt::LeftButton, {}, control->mapTo(window.get(), control->rect().center()));
+        route();
+        QCoreApplication::processEvents();
+    };
+
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focused(), visualOrder().first()) << nameOf(focused()).toStdString();
+    EXPECT_TRUE(FocusRing::isShown(focused()));
+
+    clickOn(panel()->bottomBar()->moreButton());
+    ASSERT_TRUE(panelVM->isInMorePanel());
+    ASSERT_FALSE(FocusRing::isKeyboardDriven(window.get()));
+    press(Qt::Key_Tab);
+    MorePanelView* more = panel()->morePage();
+    EXPECT_EQ(focused(), more->focusChain().first()) << nameOf(focused()).toStdString();
+    EXPECT_TRUE(FocusRing::isShown(focused()));
+
+    // A control clicked is chosen: Tab goes on to the next.
+    clickOn(more->focusChain()[1]);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focused(), more->focusChain()[2]) << nameOf(focused()).toStdString();
+
+    // The list opened with the mouse: the first Tab shows the chosen row, where the keyboard
+    // would have opened it.
+    clickOn(panel()->bottomBar()->backButton());
+    ASSERT_TRUE(panelVM->isInRootPanel());
+    clickOn(panel()->rootPage()->homePicker());
+    ASSERT_TRUE(panelVM->isInHomePresetPanel());
+    PresetPanelView* list = panel()->homePresetPage();
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focused(), list->row(list->selectedPresetName())) << nameOf(focused()).toStdString();
+}
+
 // While the power button's switch waits for confirmation, the panel stack is gone from sight:
 // a press where its rows were is a press on the background, and Tab stops only on what shows.
 TEST_P(KeyboardWalk, WhileASwitchWaitsTheUnseenPanelTakesNeitherClicksNorTheFocus)

@@ -429,7 +429,7 @@ void PresetPanelView::scrollToSelectedPresetIfNeeded()
     // Keyboard users land on the selected row; it shows its focus once a key is used.
     QWidget* focus = QApplication::focusWidget();
     if (isVisible() && (!focus || !focus->isVisible()))
-        selected->setFocus(Qt::MouseFocusReason);
+        selected->setFocus(Qt::OtherFocusReason);
 }
 
 void PresetPanelView::moveFocus(PresetRow* from, int key)
