@@ -28,6 +28,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -637,4 +638,56 @@ TEST_F(PresetPanel, EveryOpeningOfTheRenameDialogSelectsTheNameInTheFocusedField
     EXPECT_TRUE(panel.renameDialog()->isVisible());
     EXPECT_EQ(readPresetFile("p1")->title(), title);
     panel.renameDialog()->reject();
+}
+
+// One row shows its actions at a time, and only until the person turns elsewhere.
+TEST_F(PresetPanel, ASwipedRowClosesOnEscapeAPressElsewhereAScrollOrLeavingThePage)
+{
+    save("p1", "Alpha");
+    save("p2", "Beta");
+    save("p3", "Gamma");
+    ViewModel vm(ColorScheme::light);
+    vm.setHomePresetName("p3");
+    PresetPanelView& panel = open(PanelTarget::homeScreen, vm);
+    PresetRow* alpha = panel.row("p1");
+    PresetRow* beta = panel.row("p2");
+    const auto swipe = [](PresetRow* row) {
+        QTest::mousePress(row, Qt::LeftButton, {}, QPoint(20, 20));
+        QTest::mouseMove(row, QPoint(120, 20));
+        QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(120, 20));
+        ASSERT_EQ(row->swipeOffset(), double(PresetRow::kActionWidth));
+    };
+
+    swipe(alpha);
+    swipe(beta);
+    EXPECT_EQ(alpha->swipeOffset(), 0.0);
+
+    // Escape wherever the focus is in the window.
+    QTest::keyClick(panel.row("p3"), Qt::Key_Escape);
+    EXPECT_EQ(beta->swipeOffset(), 0.0);
+
+    swipe(alpha);
+    QWidget* viewport = panel.scrollArea()->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(viewport->width() / 2, viewport->height() - 4));
+    EXPECT_EQ(alpha->swipeOffset(), 0.0);
+
+    swipe(alpha);
+    QScrollBar* bar = panel.scrollArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    const int before = bar->value();
+    const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, before > 0 ? 120 : -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(viewport, &wheel);
+    ASSERT_NE(bar->value(), before);
+    EXPECT_EQ(alpha->swipeOffset(), 0.0);
+
+    swipe(alpha);
+    panel.hide();
+    panel.show();
+    EXPECT_EQ(alpha->swipeOffset(), 0.0);
+    // Nothing was chosen, renamed or deleted on the way.
+    EXPECT_EQ(vm.homePresetName(), QStringLiteral("p3"));
+    EXPECT_FALSE(panel.isRenameSheetPresented());
+    EXPECT_EQ(panel.userDefinedRows().size(), 3);
 }

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QCoreApplication>
 #include <QHash>
+#include <QKeyEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -126,6 +127,8 @@ void PresetPanelView::build()
     m_column->addStretch(1);
     setPageContent(m_scroll, content);
     rebuildUserRows();
+    // The revealed actions belong to where the row was; a scroll leaves them behind.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { closeSwipedRow(); });
 }
 
 void PresetPanelView::connectRow(PresetRow* row)
@@ -133,6 +136,7 @@ void PresetPanelView::connectRow(PresetRow* row)
     connect(row, &QAbstractButton::clicked, this, [this, row] { selectPreset(row->name()); });
     connect(row, &PresetRow::focusMoveRequested, this, [this, row](int key) { moveFocus(row, key); });
     if (row->isUserDefined()) {
+        connect(row, &PresetRow::swipeStarted, this, [this, row] { swipeStarted(row); });
         connect(row, &PresetRow::renameRequested, this, &PresetPanelView::prepareRename);
         connect(row, &PresetRow::deleteRequested, this, [this, row](const QString& name) {
             if (!deletePreset(name) && presetsInUse().contains(name))
@@ -411,6 +415,61 @@ void PresetPanelView::showEvent(QShowEvent* event)
     m_shouldScrollToSelectedPreset = true;
     // After the layouts have settled, so that the row's place is known.
     QTimer::singleShot(0, this, &PresetPanelView::scrollToSelectedPresetIfNeeded);
+}
+
+void PresetPanelView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Leaving the page closes the row; coming back finds it closed.
+    closeSwipedRow(false);
+}
+
+void PresetPanelView::swipeStarted(PresetRow* row)
+{
+    if (m_swipedRow && m_swipedRow != row)
+        m_swipedRow->closeSwipe();
+    if (!m_swipedRow)
+        qApp->installEventFilter(this); // Escape and presses elsewhere, while a row is open
+    m_swipedRow = row;
+}
+
+PresetRow* PresetPanelView::swipedRow() const
+{
+    return m_swipedRow;
+}
+
+void PresetPanelView::closeSwipedRow(bool animated)
+{
+    if (!m_swipedRow)
+        return;
+    qApp->removeEventFilter(this);
+    PresetRow* row = m_swipedRow;
+    m_swipedRow = nullptr;
+    row->closeSwipe(animated);
+}
+
+bool PresetPanelView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_swipedRow || !watched->isWidgetType())
+        return QWidget::eventFilter(watched, event);
+    auto* widget = static_cast<QWidget*>(watched);
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && widget->window() == window()) {
+            closeSwipedRow();
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::TouchBegin:
+        // The open row's own press runs its action or closes it; any other press closes it.
+        if (widget != m_swipedRow && !m_swipedRow->isAncestorOf(widget))
+            closeSwipedRow();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PresetPanelView::scrollToSelectedPresetIfNeeded()
