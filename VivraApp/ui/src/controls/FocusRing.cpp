@@ -13,8 +13,10 @@
 
 namespace {
 
-const QColor kRingColor(10, 132, 255);
-const QColor kEdgeColor(255, 255, 255, 220);
+// A dark blue line edged with white: whatever lies under the ring, the card or any colour of the
+// gradient through it, one of the two stands out at least 3:1.
+const QColor kRingColor(0, 56, 160);
+const QColor kEdgeColor(255, 255, 255);
 
 bool isModifier(int key)
 {

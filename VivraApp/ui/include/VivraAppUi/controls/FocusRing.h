@@ -26,7 +26,7 @@ public:
     // Whether widget's window is driven by the keyboard.
     static bool isKeyboardDriven(const QWidget* widget);
 
-    // The outline just inside rect: a blue line that stands out on the light and the dark card,
-    // edged with a light line that keeps it visible on a dark or a blue background.
+    // The outline just inside rect: a dark blue line that stands out on a light background,
+    // edged with a white line that stands out on a dark one; one of them reaches 3:1 on any.
     static void paint(QPainter& painter, const QRectF& rect, double radius = kRadius);
 };

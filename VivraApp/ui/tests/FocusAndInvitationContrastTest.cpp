@@ -1,0 +1,113 @@
+#include "UiFixture.h"
+
+#include "VivraAppUi/controls/FocusRing.h"
+#include "VivraAppUi/pages/EmptyHolder.h"
+#include "VivraAppUi/pages/PresetPanelView.h"
+#include "VivraAppUi/panel/PanelBottomBar.h"
+#include "VivraAppUi/panel/PanelButton.h"
+#include "VivraAppUi/panel/PanelRootPage.h"
+#include "VivraAppUi/panel/PresetPicker.h"
+#include "VivraAppUi/switcher/SwitcherButton.h"
+#include "VivraAppUi/switcher/SwitcherView.h"
+
+#include "DrawnColors.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
+
+namespace {
+
+using ColorScheme = ViewModel::ColorScheme;
+
+// Read off the window as drawn, with the default preset behind the card.
+class Contrast : public UiFixture, public ::testing::WithParamInterface<ColorScheme> {
+protected:
+    void openActive()
+    {
+        open(GetParam());
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    QImage grabOf(const QWidget* control) const
+    {
+        return window->grab(QRect(control->mapTo(window.get(), QPoint()), control->size())).toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    // The focus ring's strongest pixel against what lies under it: control drawn with its focus
+    // shown, and again without.
+    double ringContrast(QWidget* control)
+    {
+        while (QApplication::focusWidget() != control) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(window.get()), Qt::Key_Tab);
+            if (!QApplication::focusWidget())
+                return 0;
+        }
+        EXPECT_TRUE(FocusRing::isShown(control));
+        const QImage with = grabOf(control);
+        control->clearFocus();
+        const QImage without = grabOf(control);
+        control->setFocus(Qt::TabFocusReason);
+        double best = 1;
+        for (int y = 0; y < with.height(); ++y) {
+            for (int x = 0; x < with.width(); ++x)
+                best = std::max(best, contrast(with.pixel(x, y), without.pixel(x, y)));
+        }
+        return best;
+    }
+};
+
+} // namespace
+
+TEST_P(Contrast, TheFocusRingStandsOutOnTheCard)
+{
+    openActive();
+    for (QWidget* control : {static_cast<QWidget*>(panel()->rootPage()->lockPicker()), static_cast<QWidget*>(panel()->bottomBar()->moreButton())}) {
+        const double measured = ringContrast(control);
+        std::printf("%s ring %.2f\n", control->metaObject()->className(), measured);
+        EXPECT_GE(measured, 3.0) << control->metaObject()->className();
+    }
+}
+
+// The switcher's buttons and the hint lie on the gradient, and the card lets it through: the
+// ring stands out on any colour, not only on the card's own.
+TEST(FocusRingContrast, TheRingStandsOutOnEveryColour)
+{
+    double worst = 21;
+    QRgb worstColour = 0;
+    for (int r = 0; r <= 255; r += 17) {
+        for (int g = 0; g <= 255; g += 17) {
+            for (int b = 0; b <= 255; b += 17) {
+                const QRgb background = qRgb(r, g, b);
+                QImage image(32, 24, QImage::Format_RGB32);
+                image.fill(background);
+                QPainter painter(&image);
+                FocusRing::paint(painter, QRectF(image.rect()));
+                painter.end();
+                QSet<QRgb> drawnColours;
+                for (int y = 0; y < image.height(); ++y) {
+                    for (int x = 0; x < image.width(); ++x)
+                        drawnColours.insert(image.pixel(x, y));
+                }
+                double best = 1;
+                for (QRgb colour : std::as_const(drawnColours))
+                    best = std::max(best, contrast(colour, background));
+                if (best < worst) {
+                    worst = best;
+                    worstColour = background;
+                }
+            }
+        }
+    }
+    std::printf("ring worst %.2f on %06x\n", worst, worstColour & 0xffffff);
+    EXPECT_GE(worst, 3.0) << "on #" << std::hex << (worstColour & 0xffffff);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothAppearances, Contrast, ::testing::Values(ColorScheme::light, ColorScheme::dark),
+                         [](const ::testing::TestParamInfo<ColorScheme>& info) {
+                             return info.param == ColorScheme::light ? "light" : "dark";
+                         });
