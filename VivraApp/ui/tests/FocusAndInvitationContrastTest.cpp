@@ -107,6 +107,31 @@ TEST(FocusRingContrast, TheRingStandsOutOnEveryColour)
     EXPECT_GE(worst, 3.0) << "on #" << std::hex << (worstColour & 0xffffff);
 }
 
+TEST_P(Contrast, TheEmptyListsInvitationReadsOnTheCardInTheAccentsHue)
+{
+    openActive();
+    panelVM->panelTypeSubject().send(PanelType::preset(PanelTarget::homeScreen));
+    route();
+    QCoreApplication::processEvents();
+    PresetPanelView* list = panel()->homePresetPage();
+    ASSERT_TRUE(list->emptyHolder()->isVisible());
+    list->scrollArea()->verticalScrollBar()->setValue(0);
+    QPushButton* invitation = list->emptyHolder()->inviteButton();
+    const QImage image = grabOf(invitation);
+    const QRgb card = commonest(image);
+    const QRgb ink = inkOn(image, card);
+    std::printf("invitation %.2f\n", contrast(ink, card));
+    EXPECT_GE(contrast(ink, card), 4.5);
+    const QColor accent = list->accentColor();
+    if (accent.hslSaturation() > 40 && QColor(ink).hslSaturation() > 40) {
+        const int turn = std::abs(QColor(ink).hslHue() - accent.hslHue());
+        EXPECT_LE(std::min(turn, 360 - turn), 20) << "accent hue " << accent.hslHue() << ", drawn " << QColor(ink).hslHue();
+    }
+    const double ring = ringContrast(invitation);
+    std::printf("invitation ring %.2f\n", ring);
+    EXPECT_GE(ring, 3.0);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothAppearances, Contrast, ::testing::Values(ColorScheme::light, ColorScheme::dark),
                          [](const ::testing::TestParamInfo<ColorScheme>& info) {
                              return info.param == ColorScheme::light ? "light" : "dark";

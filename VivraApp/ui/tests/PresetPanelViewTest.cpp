@@ -147,24 +147,6 @@ TEST_F(PresetPanel, SectionsOfEachScreenAndThePlaceholderWithoutUserPresets)
     EXPECT_EQ(titles(home.userDefinedRows()), QStringList{"First"});
 }
 
-// The invitation under an empty user-defined section reads in the page's accent, in both
-// appearances (a dark grey of its own cannot be read on the dark card).
-TEST_F(PresetPanel, TheEmptyListsInvitationIsDrawnInThePagesAccent)
-{
-    for (auto scheme : {ColorScheme::light, ColorScheme::dark}) {
-        SCOPED_TRACE(scheme == ColorScheme::dark ? "dark" : "light");
-        WindowStyle::shared().setColorScheme(scheme);
-        ViewModel vm(scheme);
-        PresetPanelView& home = open(PanelTarget::homeScreen, vm);
-        ASSERT_TRUE(home.emptyHolder()->isVisibleTo(&home));
-        QWidget* invitation = home.emptyHolder()->inviteButton();
-        const QColor background = invitation->palette().color(QPalette::Window);
-        EXPECT_GT(pixelsNear(drawn(*invitation), over(home.accentColor(), background)), 8);
-        page.reset();
-    }
-    WindowStyle::shared().setColorScheme(ColorScheme::light);
-}
-
 TEST_F(PresetPanel, ChoosingAPresetWritesTheNameOfItsScreenAndAppearance)
 {
     for (PanelTarget target : {PanelTarget::homeScreen, PanelTarget::lockScreen}) {

@@ -257,6 +257,7 @@ void PresetPanelView::refreshTint()
     setPalette(tinted);
     if (m_hint)
         m_hint->setColorScheme(m_vm->colorScheme());
+    m_empty->setColorScheme(m_vm->colorScheme());
     // A slim scroll indicator in the tint, clear of the list's top edge.
     const QString indicator = QStringLiteral("rgba(%1, %2, %3, 40%)").arg(accent.red()).arg(accent.green()).arg(accent.blue());
     m_scroll->verticalScrollBar()->setStyleSheet(

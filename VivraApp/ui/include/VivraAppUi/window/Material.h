@@ -23,6 +23,9 @@ public:
     // Secondary text on the material, such as a list's hint: readable (4.5:1 or more) on the
     // material over a dark or a light backdrop.
     static QColor secondaryLabel(ColorScheme scheme);
+    // accent as secondary text on the material: its hue, at a lightness at least as far from the
+    // material as secondaryLabel's.
+    static QColor secondaryAccent(const QColor& accent, ColorScheme scheme);
     // A hairline divider on the material.
     static QColor separator(ColorScheme scheme);
 
