@@ -12,6 +12,8 @@
 
 #include "DrawnColors.h"
 
+#include "shared/PresetManager.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QPushButton>
@@ -109,6 +111,8 @@ TEST(FocusRingContrast, TheRingStandsOutOnEveryColour)
 
 TEST_P(Contrast, TheEmptyListsInvitationReadsOnTheCardInTheAccentsHue)
 {
+    // The process's library may still hold an earlier case's presets; this case's folder has none.
+    PresetManager::shared().reloadPresets();
     openActive();
     panelVM->panelTypeSubject().send(PanelType::preset(PanelTarget::homeScreen));
     route();

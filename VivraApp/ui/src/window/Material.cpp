@@ -39,13 +39,21 @@ double relativeLuminance(const QColor& color)
 
 QColor Material::secondaryAccent(const QColor& accent, ColorScheme scheme)
 {
-    // Darker in the light appearance, lighter in the dark one, until as readable as the
-    // secondary label; L*a*b* keeps the hue while the lightness moves.
-    const double target = relativeLuminance(secondaryLabel(scheme));
+    // Against the material where it is hardest to read on: the light one over a black preview,
+    // the dark one over a white preview. Darker in the light appearance, lighter in the dark one;
+    // L*a*b* keeps the hue while the lightness moves.
     const bool dark = scheme == ColorScheme::dark;
+    const QColor tint = regularTint(scheme);
+    const double cover = tint.alphaF();
+    const double under = dark ? 255 : 0;
+    const QColor hardest(int(tint.red() * cover + under * (1 - cover)), int(tint.green() * cover + under * (1 - cover)),
+                         int(tint.blue() * cover + under * (1 - cover)));
+    const double background = relativeLuminance(hardest);
     auto readable = [&](const QColor& color) {
         const double luminance = relativeLuminance(color);
-        return dark ? luminance >= target : luminance <= target;
+        const double ratio = (std::max(luminance, background) + 0.05) / (std::min(luminance, background) + 0.05);
+        return (dark ? luminance > background : luminance < background)
+            && ratio >= (dark ? kSecondaryAccentContrastDark : kSecondaryAccentContrastLight);
     };
     if (readable(accent))
         return accent;
@@ -54,7 +62,7 @@ QColor Material::secondaryAccent(const QColor& accent, ColorScheme scheme)
         return ColorMaths::setLChComponent(ColorMaths::LChComponent::lightness, source, lightness).toQColor();
     };
     double near = ColorMaths::lightness(source); // not readable
-    double far = dark ? 1.0 : 0.0;               // readable
+    double far = dark ? 1.0 : 0.0;               // as readable as it gets
     for (int i = 0; i < 24; ++i) {
         const double middle = (near + far) / 2;
         (readable(at(middle)) ? far : near) = middle;
