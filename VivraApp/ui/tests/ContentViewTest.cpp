@@ -643,9 +643,15 @@ TEST_F(Window, OnAShortScreenTheWindowOpensInsideItsFreeArea)
         QMargins frame;
         QSize size;
     };
-    for (const Case& c : {Case{laptop, {}, {390, 768}}, Case{belowPanel, titleBar, {390, 703}}, Case{QRect(0, 0, 1920, 1080), titleBar, {390, 844}},
-                          Case{QRect(1920, 0, 1366, 768), titleBar, {390, 731}}, Case{QRect(0, 0, 1024, 500), titleBar, {390, 568}},
-                          Case{QRect(0, 0, 300, 768), {}, {320, 768}}}) {
+    const Case cases[] = {
+        {laptop, {}, {390, 768}},
+        {belowPanel, titleBar, {390, 703}},
+        {QRect(0, 0, 1920, 1080), titleBar, {390, 844}},
+        {QRect(1920, 0, 1366, 768), titleBar, {390, 731}}, // a second screen
+        {QRect(0, 0, 1024, 500), titleBar, {390, 568}},    // shorter than the minimum
+        {QRect(0, 0, 300, 768), {}, {320, 768}},           // narrower than the minimum
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.available.x() << "," << c.available.y() << " " << c.available.width() << "x"
                                         << c.available.height());
         const QRect content = ContentView::openingGeometry(c.available, c.frame);

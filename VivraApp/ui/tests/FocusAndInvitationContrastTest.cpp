@@ -68,9 +68,9 @@ protected:
 TEST_P(Contrast, TheFocusRingStandsOutOnTheCard)
 {
     openActive();
-    for (QWidget* control : {static_cast<QWidget*>(panel()->rootPage()->lockPicker()), static_cast<QWidget*>(panel()->bottomBar()->moreButton())}) {
+    for (QWidget* control :
+         {static_cast<QWidget*>(panel()->rootPage()->lockPicker()), static_cast<QWidget*>(panel()->bottomBar()->moreButton())}) {
         const double measured = ringContrast(control);
-        std::printf("%s ring %.2f\n", control->metaObject()->className(), measured);
         EXPECT_GE(measured, 3.0) << control->metaObject()->className();
     }
 }
@@ -105,7 +105,6 @@ TEST(FocusRingContrast, TheRingStandsOutOnEveryColour)
             }
         }
     }
-    std::printf("ring worst %.2f on %06x\n", worst, worstColour & 0xffffff);
     EXPECT_GE(worst, 3.0) << "on #" << std::hex << (worstColour & 0xffffff);
 }
 
@@ -124,7 +123,6 @@ TEST_P(Contrast, TheEmptyListsInvitationReadsOnTheCardInTheAccentsHue)
     const QImage image = grabOf(invitation);
     const QRgb card = commonest(image);
     const QRgb ink = inkOn(image, card);
-    std::printf("invitation %.2f\n", contrast(ink, card));
     EXPECT_GE(contrast(ink, card), 4.5);
     const QColor accent = list->accentColor();
     if (accent.hslSaturation() > 40 && QColor(ink).hslSaturation() > 40) {
@@ -132,7 +130,6 @@ TEST_P(Contrast, TheEmptyListsInvitationReadsOnTheCardInTheAccentsHue)
         EXPECT_LE(std::min(turn, 360 - turn), 20) << "accent hue " << accent.hslHue() << ", drawn " << QColor(ink).hslHue();
     }
     const double ring = ringContrast(invitation);
-    std::printf("invitation ring %.2f\n", ring);
     EXPECT_GE(ring, 3.0);
 }
 

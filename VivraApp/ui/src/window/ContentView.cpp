@@ -15,10 +15,10 @@
 #include "shared/ARVUserDefaults.h"
 
 #include <QCloseEvent>
-#include <QScreen>
-#include <QWindow>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -118,7 +118,8 @@ QRect ContentView::openingGeometry(const QRect& available, const QMargins& frame
     const QSize size(std::clamp(room.width(), kMinimumSize.width(), kDefaultSize.width()),
                      std::clamp(room.height(), kMinimumSize.height(), kDefaultSize.height()));
     // Centred; where even the minimum does not fit, its top and left edges stay on screen.
-    const QPoint topLeft(room.x() + std::max(0, (room.width() - size.width()) / 2), room.y() + std::max(0, (room.height() - size.height()) / 2));
+    const QPoint topLeft(room.x() + std::max(0, (room.width() - size.width()) / 2),
+                         room.y() + std::max(0, (room.height() - size.height()) / 2));
     return QRect(topLeft, size);
 }
 
