@@ -451,10 +451,22 @@ void PresetPanelView::closeSwipedRow(bool animated)
 
 bool PresetPanelView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!m_swipedRow || !watched->isWidgetType())
+    if (!m_swipedRow) {
+        qApp->removeEventFilter(this); // the row went with a reload
         return QWidget::eventFilter(watched, event);
+    }
+    if (!watched->isWidgetType())
+        return QWidget::eventFilter(watched, event);
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress && type != QEvent::TouchBegin)
+        return QWidget::eventFilter(watched, event);
+    // The row closed itself (its action ran, or Escape reached it first): nothing left to close.
+    if (m_swipedRow->swipeOffset() == 0) {
+        closeSwipedRow(false);
+        return QWidget::eventFilter(watched, event);
+    }
     auto* widget = static_cast<QWidget*>(watched);
-    switch (event->type()) {
+    switch (type) {
     case QEvent::KeyPress:
         if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && widget->window() == window()) {
             closeSwipedRow();
