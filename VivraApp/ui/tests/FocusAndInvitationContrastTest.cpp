@@ -79,33 +79,36 @@ TEST_P(Contrast, TheFocusRingStandsOutOnTheCard)
 // ring stands out on any colour, not only on the card's own.
 TEST(FocusRingContrast, TheRingStandsOutOnEveryColour)
 {
-    double worst = 21;
-    QRgb worstColour = 0;
-    for (int r = 0; r <= 255; r += 17) {
-        for (int g = 0; g <= 255; g += 17) {
-            for (int b = 0; b <= 255; b += 17) {
-                const QRgb background = qRgb(r, g, b);
-                QImage image(32, 24, QImage::Format_RGB32);
-                image.fill(background);
-                QPainter painter(&image);
-                FocusRing::paint(painter, QRectF(image.rect()));
-                painter.end();
-                QSet<QRgb> drawnColours;
-                for (int y = 0; y < image.height(); ++y) {
-                    for (int x = 0; x < image.width(); ++x)
-                        drawnColours.insert(image.pixel(x, y));
-                }
-                double best = 1;
-                for (QRgb colour : std::as_const(drawnColours))
-                    best = std::max(best, contrast(colour, background));
-                if (best < worst) {
-                    worst = best;
-                    worstColour = background;
+    // Whole pixels, and the half pixels a centred ring may start at.
+    for (const QRectF& rect : {QRectF(0, 0, 32, 24), QRectF(0.5, 0.5, 31, 23)}) {
+        double worst = 21;
+        QRgb worstColour = 0;
+        for (int r = 0; r <= 255; r += 17) {
+            for (int g = 0; g <= 255; g += 17) {
+                for (int b = 0; b <= 255; b += 17) {
+                    const QRgb background = qRgb(r, g, b);
+                    QImage image(32, 24, QImage::Format_RGB32);
+                    image.fill(background);
+                    QPainter painter(&image);
+                    FocusRing::paint(painter, rect);
+                    painter.end();
+                    QSet<QRgb> drawnColours;
+                    for (int y = 0; y < image.height(); ++y) {
+                        for (int x = 0; x < image.width(); ++x)
+                            drawnColours.insert(image.pixel(x, y));
+                    }
+                    double best = 1;
+                    for (QRgb colour : std::as_const(drawnColours))
+                        best = std::max(best, contrast(colour, background));
+                    if (best < worst) {
+                        worst = best;
+                        worstColour = background;
+                    }
                 }
             }
         }
+        EXPECT_GE(worst, 3.0) << "on #" << std::hex << (worstColour & 0xffffff) << " at " << rect.x();
     }
-    EXPECT_GE(worst, 3.0) << "on #" << std::hex << (worstColour & 0xffffff);
 }
 
 TEST_P(Contrast, TheEmptyListsInvitationReadsOnTheCardInTheAccentsHue)
