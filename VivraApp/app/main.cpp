@@ -102,6 +102,7 @@ int runApplication(int argc, char** argv)
         window.raise();
         window.activateWindow();
     });
+    window.placeOnScreen();
     window.show();
     if (!url.isEmpty()) {
         QTimer::singleShot(0, &window, [open, url] {

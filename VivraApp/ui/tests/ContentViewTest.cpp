@@ -32,9 +32,11 @@
 #include "shared/PresetManager.h"
 
 #include "ColorsOfLightness.h"
+#include "DrawnColors.h"
 #include "VivraProcess.h"
 
 #include <QLabel>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -43,6 +45,7 @@
 #include "platform/testing/NotifyProbe.h"
 
 #include <QLabel>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -601,26 +604,6 @@ TEST_F(Window, EveryControlIsReachedWithTheKeyboard)
     EXPECT_TRUE(panelVM->isInMorePanel());
 }
 
-namespace {
-
-double relativeLuminance(QRgb rgb)
-{
-    auto channel = [](int value) {
-        const double c = value / 255.0;
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
-}
-
-double contrast(QRgb a, QRgb b)
-{
-    const double first = relativeLuminance(a);
-    const double second = relativeLuminance(b);
-    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
-}
-
-} // namespace
-
 TEST_F(Window, TheLockScreenListsHintIsInsetAndReadableOnTheCardInBothAppearances)
 {
     for (auto scheme : {ViewModel::ColorScheme::light, ViewModel::ColorScheme::dark}) {
@@ -651,5 +634,63 @@ TEST_F(Window, TheLockScreenListsHintIsInsetAndReadableOnTheCardInBothAppearance
         EXPECT_GE(best, 4.5);
         panelVM->panelTypeSubject().send(PanelType::root());
         route();
+    }
+}
+
+TEST_F(Window, OnAShortScreenTheWindowOpensInsideItsFreeArea)
+{
+    const QRect laptop(0, 0, 1366, 768);
+    const QRect belowPanel(0, 28, 1366, 740); // a desktop panel along the top
+    const QMargins titleBar(0, 37, 0, 0);
+    struct Case {
+        QRect available;
+        QMargins frame;
+        QSize size;
+    };
+    const Case cases[] = {
+        {laptop, {}, {390, 768}},
+        {belowPanel, titleBar, {390, 703}},
+        {QRect(0, 0, 1920, 1080), titleBar, {390, 844}},
+        {QRect(1920, 0, 1366, 768), titleBar, {390, 731}}, // a second screen
+        {QRect(0, 0, 1024, 500), titleBar, {390, 568}},    // shorter than the minimum
+        {QRect(0, 0, 300, 768), {}, {320, 768}},           // narrower than the minimum
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.available.x() << "," << c.available.y() << " " << c.available.width() << "x"
+                                        << c.available.height());
+        const QRect content = ContentView::openingGeometry(c.available, c.frame);
+        EXPECT_EQ(content.size(), c.size);
+        const QRect framed = content.marginsAdded(c.frame);
+        if (framed.height() <= c.available.height() && framed.width() <= c.available.width()) {
+            EXPECT_TRUE(c.available.contains(framed));
+            // Centred in what is left.
+            EXPECT_LE(std::abs((framed.left() - c.available.left()) - (c.available.right() - framed.right())), 1);
+            EXPECT_LE(std::abs((framed.top() - c.available.top()) - (c.available.bottom() - framed.bottom())), 1);
+        } else {
+            // Too small even for the minimum: the title bar and the left edge stay reachable.
+            EXPECT_GE(framed.top(), c.available.top());
+            EXPECT_GE(framed.left(), c.available.left());
+        }
+    }
+
+    // A real window on the test's screen, which is shorter than the phone: the panel, the hint of
+    // a pending switch and the footnote are all on it.
+    WindowStyle::shared().setColorScheme(ViewModel::ColorScheme::light);
+    window = std::make_unique<ContentView>(ViewModel::ColorScheme::light, aboutTo.get(), panelVM.get());
+    window->placeOnScreen();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QRect available = window->screen()->availableGeometry();
+    ASSERT_LT(available.height(), ContentView::kDefaultSize.height()) << "the test needs a short screen";
+    EXPECT_TRUE(available.contains(window->frameGeometry()));
+    // As tall as the screen lets it be, frame and all.
+    EXPECT_EQ(window->frameGeometry().height(), available.height());
+    QTest::mouseClick(panel()->switcherView()->powerButton(), Qt::LeftButton);
+    ASSERT_TRUE(aboutTo->isAboutToDo());
+    for (const QWidget* part : {static_cast<const QWidget*>(panel()->aboutToDoView()), static_cast<const QWidget*>(panel()->footnoteView()),
+                                static_cast<const QWidget*>(panel()->card())}) {
+        ASSERT_NE(part, nullptr);
+        const QRect onScreen(part->mapToGlobal(QPoint(0, 0)), part->size());
+        EXPECT_TRUE(available.contains(onScreen)) << part->metaObject()->className();
     }
 }

@@ -18,6 +18,7 @@
 #include "ColorsOfLightness.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QSlider>
 
 #include <algorithm>
@@ -45,6 +46,19 @@ QWidget* face(QWidget* control)
 QImage look(QWidget* control)
 {
     return face(control)->grab().toImage();
+}
+
+// How much of widget shows through the opacities of it and its parents.
+double shownOpacity(const QWidget* widget)
+{
+    double opacity = 1;
+    for (; widget; widget = widget->parentWidget()) {
+        if (!widget->isVisible())
+            return 0;
+        if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect()); effect && effect->isEnabled())
+            opacity *= effect->opacity();
+    }
+    return opacity;
 }
 
 bool isAncestor(const QWidget* ancestor, const QWidget* widget)
@@ -177,18 +191,25 @@ TEST_P(KeyboardWalk, TabAndSpaceReachEveryControlOfEveryPageInTheOrderTheEyeRead
     press(Qt::Key_Tab);
     expectRoundInVisualOrder("root page");
 
-    // The confirmation's hint, once the power button asks for it, is reached too.
-    ASSERT_TRUE(tabTo(panel()->switcherView()->powerButton()));
+    // Once the power button asks for confirmation, the stack fades out and its hint is the one
+    // control left in sight: the focus goes there and Tab keeps it there.
+    SwitcherButton* power = panel()->switcherView()->powerButton();
+    ASSERT_TRUE(tabTo(power));
     press(Qt::Key_Space);
     AboutToDoView* hint = panel()->aboutToDoView();
     ASSERT_NE(hint, nullptr);
-    ASSERT_TRUE(tabTo(hint));
-    const QImage hintWithFocus = look(hint);
+    EXPECT_EQ(focused(), hint) << nameOf(focused()).toStdString();
     press(Qt::Key_Tab);
+    EXPECT_EQ(focused(), hint) << nameOf(focused()).toStdString();
+    const QImage hintWithFocus = look(hint);
+    hint->clearFocus();
     EXPECT_TRUE(hintWithFocus != look(hint)) << "no focus shown on the hint";
+    hint->setFocus(Qt::TabFocusReason);
+    // The stack back, the focus returns to the button that asked.
     ASSERT_TRUE(ManualThrottleTimer::fire(cancelTimer));
     QCoreApplication::processEvents();
     ASSERT_EQ(panel()->aboutToDoView(), nullptr);
+    EXPECT_EQ(focused(), power) << nameOf(focused()).toStdString();
 
     // A page opened by the keyboard takes the focus to where the eye goes: the chosen row, the
     // first control; Back returns it to the row that led there.
@@ -248,6 +269,94 @@ TEST_P(KeyboardWalk, AClickMovesTheFocusWithoutAnOutlineUntilAKeyIsUsed)
     ASSERT_NE(control, nullptr);
     press(Qt::Key_Down);
     EXPECT_TRUE(FocusRing::isShown(focused())) << nameOf(focused()).toStdString();
+}
+
+// A focus the person never saw nor chose (at launch, on a page opened with the mouse) is where
+// the first Tab lands; after a click, Tab moves on from the control clicked.
+TEST_P(KeyboardWalk, TheFirstTabOnAPageLandsOnItsFirstControl)
+{
+    openActive();
+    QWindow* handle = window->windowHandle();
+    const auto clickOn = [&](QWidget* control) {
+        QTest::mouseClick(handle, Qt::LeftButton, {}, control->mapTo(window.get(), control->rect().center()));
+        route();
+        QCoreApplication::processEvents();
+    };
+
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focused(), visualOrder().first()) << nameOf(focused()).toStdString();
+    EXPECT_TRUE(FocusRing::isShown(focused()));
+
+    clickOn(panel()->bottomBar()->moreButton());
+    ASSERT_TRUE(panelVM->isInMorePanel());
+    ASSERT_FALSE(FocusRing::isKeyboardDriven(window.get()));
+    press(Qt::Key_Tab);
+    MorePanelView* more = panel()->morePage();
+    EXPECT_EQ(focused(), more->focusChain().first()) << nameOf(focused()).toStdString();
+    EXPECT_TRUE(FocusRing::isShown(focused()));
+
+    // A control clicked is chosen: Tab goes on to the next.
+    clickOn(more->focusChain()[1]);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focused(), more->focusChain()[2]) << nameOf(focused()).toStdString();
+
+    // The list opened with the mouse: the first Tab shows the chosen row, where the keyboard
+    // would have opened it.
+    clickOn(panel()->bottomBar()->backButton());
+    ASSERT_TRUE(panelVM->isInRootPanel());
+    clickOn(panel()->rootPage()->homePicker());
+    ASSERT_TRUE(panelVM->isInHomePresetPanel());
+    PresetPanelView* list = panel()->homePresetPage();
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focused(), list->row(list->selectedPresetName())) << nameOf(focused()).toStdString();
+}
+
+// While the power button's switch waits for confirmation, the panel stack is gone from sight:
+// a press where its rows were is a press on the background, and Tab stops only on what shows.
+TEST_P(KeyboardWalk, WhileASwitchWaitsTheUnseenPanelTakesNeitherClicksNorTheFocus)
+{
+    openActive();
+    QWindow* handle = window->windowHandle();
+    const auto clickAt = [&](const QWidget* control) {
+        const QPoint at = control->mapTo(window.get(), control->rect().center());
+        QTest::mouseClick(handle, Qt::LeftButton, {}, at);
+        route();
+        QCoreApplication::processEvents();
+    };
+    const auto arm = [&] {
+        clickAt(panel()->switcherView()->powerButton());
+        ASSERT_TRUE(aboutTo->isAboutToDo());
+        ASSERT_EQ(panel()->panelStackOpacity(), 0.0);
+    };
+
+    for (QWidget* row : {static_cast<QWidget*>(panel()->rootPage()->lockPicker()), static_cast<QWidget*>(panel()->rootPage()->homePicker()),
+                         static_cast<QWidget*>(panel()->bottomBar()->moreButton())}) {
+        SCOPED_TRACE(nameOf(row).toStdString());
+        arm();
+        clickAt(row);
+        EXPECT_TRUE(panelVM->isInRootPanel());
+        EXPECT_FALSE(aboutTo->isAboutToDo());
+        EXPECT_TRUE(vm()->isControlPanelVisible());
+    }
+
+    arm();
+    if (focused()) {
+        EXPECT_GT(shownOpacity(focused()), 0.5) << nameOf(focused()).toStdString();
+    }
+    QStringList stops;
+    for (int i = 0; i < 12; ++i) {
+        press(Qt::Key_Tab);
+        ASSERT_NE(focused(), nullptr);
+        stops << nameOf(focused());
+        EXPECT_GT(shownOpacity(focused()), 0.5) << nameOf(focused()).toStdString();
+    }
+    for (int i = 0; i < 4; ++i) {
+        press(Qt::Key_Backtab);
+        EXPECT_GT(shownOpacity(focused()), 0.5) << nameOf(focused()).toStdString();
+    }
+    stops.removeDuplicates();
+    EXPECT_EQ(stops, QStringList{nameOf(panel()->aboutToDoView())});
+    EXPECT_TRUE(aboutTo->isAboutToDo());
 }
 
 INSTANTIATE_TEST_SUITE_P(BothAppearances, KeyboardWalk, ::testing::Values(ColorScheme::light, ColorScheme::dark),

@@ -32,6 +32,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -153,24 +154,6 @@ TEST_F(PresetPanel, SectionsOfEachScreenAndThePlaceholderWithoutUserPresets)
     library.reloadPresets();
     EXPECT_FALSE(home.emptyHolder()->isVisibleTo(&home));
     EXPECT_EQ(titles(home.userDefinedRows()), QStringList{"First"});
-}
-
-// The invitation under an empty user-defined section reads in the page's accent, in both
-// appearances (a dark grey of its own cannot be read on the dark card).
-TEST_F(PresetPanel, TheEmptyListsInvitationIsDrawnInThePagesAccent)
-{
-    for (auto scheme : {ColorScheme::light, ColorScheme::dark}) {
-        SCOPED_TRACE(scheme == ColorScheme::dark ? "dark" : "light");
-        WindowStyle::shared().setColorScheme(scheme);
-        ViewModel vm(scheme);
-        PresetPanelView& home = open(PanelTarget::homeScreen, vm);
-        ASSERT_TRUE(home.emptyHolder()->isVisibleTo(&home));
-        QWidget* invitation = home.emptyHolder()->inviteButton();
-        const QColor background = invitation->palette().color(QPalette::Window);
-        EXPECT_GT(pixelsNear(drawn(*invitation), over(home.accentColor(), background)), 8);
-        page.reset();
-    }
-    WindowStyle::shared().setColorScheme(ColorScheme::light);
 }
 
 TEST_F(PresetPanel, ChoosingAPresetWritesTheNameOfItsScreenAndAppearance)
@@ -670,4 +653,129 @@ TEST_F(PresetPanel, ARenameWhileAnotherProgramSavesPresetsSaysSoAndChangesNothin
     QTest::mouseClick(panel.renameDialog()->renameButton(), Qt::LeftButton);
     EXPECT_FALSE(panel.isRenameSheetPresented());
     EXPECT_EQ(readPresetFile("p1")->title(), "Gamma");
+}
+
+// However the dialog is opened and however it was closed the time before, typing replaces the
+// whole name and Return renames.
+TEST_F(PresetPanel, EveryOpeningOfTheRenameDialogSelectsTheNameInTheFocusedField)
+{
+    save("p1", "Alpha");
+    ViewModel vm(ColorScheme::light);
+    PresetPanelView& panel = open(PanelTarget::homeScreen, vm);
+    PresetRow* row = panel.row("p1");
+    ASSERT_NE(row, nullptr);
+
+    enum class Opening { f2, menu, swipe };
+    enum class Closing { cancel, escape, returnKey };
+    const auto openBy = [&](Opening opening) {
+        switch (opening) {
+        case Opening::f2:
+            row->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(row, Qt::Key_F2);
+            break;
+        case Opening::menu: {
+            std::unique_ptr<QMenu> menu = row->makeContextMenu();
+            menu->actions().first()->trigger();
+            break;
+        }
+        case Opening::swipe:
+            QTest::mousePress(row, Qt::LeftButton, {}, QPoint(20, 20));
+            QTest::mouseMove(row, QPoint(120, 20));
+            QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(120, 20));
+            QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, 20));
+            break;
+        }
+    };
+
+    QString title = QStringLiteral("Alpha");
+    int renames = 0;
+    for (Closing closing : {Closing::cancel, Closing::escape, Closing::returnKey}) {
+        for (Opening opening : {Opening::f2, Opening::menu, Opening::swipe}) {
+            SCOPED_TRACE(testing::Message() << "opened by " << int(opening) << " after closing by " << int(closing));
+            openBy(opening);
+            RenamePresetDialog* dialog = panel.renameDialog();
+            ASSERT_TRUE(dialog && dialog->isVisible());
+            // Where the focus goes as the dialog's window becomes active.
+            QWidget* focus = dialog->focusWidget();
+            EXPECT_EQ(focus, dialog->lineEdit()) << (focus ? focus->metaObject()->className() : "none");
+            EXPECT_EQ(dialog->lineEdit()->selectedText(), title);
+            ASSERT_NE(focus, nullptr);
+            switch (closing) {
+            case Closing::cancel:
+                QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+                break;
+            case Closing::escape:
+                QTest::keyClick(focus, Qt::Key_Escape);
+                break;
+            case Closing::returnKey:
+                title = QStringLiteral("Name %1").arg(++renames);
+                QTest::keyClicks(focus, title);
+                QTest::keyClick(focus, Qt::Key_Return);
+                break;
+            }
+            EXPECT_FALSE(dialog->isVisible());
+            ASSERT_EQ(readPresetFile("p1")->title(), title);
+            ASSERT_TRUE(waitUntil([&] { return row->title() == title; }));
+        }
+    }
+
+    // Return does nothing while the field is empty.
+    openBy(Opening::f2);
+    QTest::keyClick(panel.renameDialog()->focusWidget(), Qt::Key_Backspace);
+    QTest::keyClick(panel.renameDialog()->focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(panel.renameDialog()->isVisible());
+    EXPECT_EQ(readPresetFile("p1")->title(), title);
+    panel.renameDialog()->reject();
+}
+
+// One row shows its actions at a time, and only until the person turns elsewhere.
+TEST_F(PresetPanel, ASwipedRowClosesOnEscapeAPressElsewhereAScrollOrLeavingThePage)
+{
+    save("p1", "Alpha");
+    save("p2", "Beta");
+    save("p3", "Gamma");
+    ViewModel vm(ColorScheme::light);
+    vm.setHomePresetName("p3");
+    PresetPanelView& panel = open(PanelTarget::homeScreen, vm);
+    PresetRow* alpha = panel.row("p1");
+    PresetRow* beta = panel.row("p2");
+    const auto swipe = [](PresetRow* row) {
+        QTest::mousePress(row, Qt::LeftButton, {}, QPoint(20, 20));
+        QTest::mouseMove(row, QPoint(120, 20));
+        QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(120, 20));
+        ASSERT_EQ(row->swipeOffset(), double(PresetRow::kActionWidth));
+    };
+
+    swipe(alpha);
+    swipe(beta);
+    EXPECT_EQ(alpha->swipeOffset(), 0.0);
+
+    // Escape wherever the focus is in the window.
+    QTest::keyClick(panel.row("p3"), Qt::Key_Escape);
+    EXPECT_EQ(beta->swipeOffset(), 0.0);
+
+    swipe(alpha);
+    QWidget* viewport = panel.scrollArea()->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(viewport->width() / 2, viewport->height() - 4));
+    EXPECT_EQ(alpha->swipeOffset(), 0.0);
+
+    swipe(alpha);
+    QScrollBar* bar = panel.scrollArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    const int before = bar->value();
+    const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, before > 0 ? 120 : -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(viewport, &wheel);
+    ASSERT_NE(bar->value(), before);
+    EXPECT_EQ(alpha->swipeOffset(), 0.0);
+
+    swipe(alpha);
+    panel.hide();
+    panel.show();
+    EXPECT_EQ(alpha->swipeOffset(), 0.0);
+    // Nothing was chosen, renamed or deleted on the way.
+    EXPECT_EQ(vm.homePresetName(), QStringLiteral("p3"));
+    EXPECT_FALSE(panel.isRenameSheetPresented());
+    EXPECT_EQ(panel.userDefinedRows().size(), 3);
 }

@@ -2,17 +2,21 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QHash>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
 
 namespace {
 
-const QColor kRingColor(10, 132, 255);
-const QColor kEdgeColor(255, 255, 255, 220);
+// A dark blue line edged with white: whatever lies under the ring, the card or any colour of the
+// gradient through it, one of the two stands out at least 3:1.
+const QColor kRingColor(0, 56, 160);
+const QColor kEdgeColor(255, 255, 255);
 
 bool isModifier(int key)
 {
@@ -31,6 +35,12 @@ void setKeyboardDriven(QWidget* window, bool driven)
     window->update();
 }
 
+bool isTab(const QEvent* event)
+{
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Tab || key == Qt::Key_Backtab;
+}
+
 class Tracker : public QObject {
 public:
     using QObject::QObject;
@@ -40,28 +50,64 @@ protected:
     {
         if (!watched->isWidgetType())
             return false;
+        auto* widget = static_cast<QWidget*>(watched);
         switch (event->type()) {
-        case QEvent::KeyPress:
         case QEvent::ShortcutOverride:
-            if (!isModifier(static_cast<QKeyEvent*>(event)->key()))
-                setKeyboardDriven(static_cast<QWidget*>(watched)->window(), true);
+            // Tab decides on its key press below.
+            if (!isTab(event) && !isModifier(static_cast<QKeyEvent*>(event)->key()))
+                setKeyboardDriven(widget->window(), true);
+            break;
+        case QEvent::KeyPress:
+            if (isModifier(static_cast<QKeyEvent*>(event)->key()))
+                break;
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab && isResting(widget)) {
+                // The first Tab shows the unseen focus where the page put it (its first control)
+                // instead of moving past it.
+                setKeyboardDriven(widget->window(), true);
+                return true;
+            }
+            setKeyboardDriven(widget->window(), true);
             break;
         case QEvent::FocusIn:
+            remember(widget, static_cast<QFocusEvent*>(event)->reason());
             // Tab and Backtab come as keys. Qt also gives TabFocusReason when it moves the focus
             // off a control that hides, after a click as well, so only a shortcut counts here.
             if (static_cast<QFocusEvent*>(event)->reason() == Qt::ShortcutFocusReason)
-                setKeyboardDriven(static_cast<QWidget*>(watched)->window(), true);
+                setKeyboardDriven(widget->window(), true);
             break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::TouchBegin:
-            setKeyboardDriven(static_cast<QWidget*>(watched)->window(), false);
+            setKeyboardDriven(widget->window(), false);
             break;
         default:
             break;
         }
         return false;
     }
+
+private:
+    // The focus the person chose in each window: by a click, by Tab while the keyboard drives the
+    // window, or by a shortcut. A focus the application placed (at launch, on a new page) is not
+    // chosen.
+    void remember(QWidget* widget, Qt::FocusReason reason)
+    {
+        QWidget* window = widget->window();
+        const bool keyed = (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && FocusRing::isKeyboardDriven(widget);
+        if (reason != Qt::MouseFocusReason && reason != Qt::ShortcutFocusReason && !keyed)
+            return;
+        if (!m_chosen.contains(window))
+            connect(window, &QObject::destroyed, this, [this, window] { m_chosen.remove(window); });
+        m_chosen.insert(window, widget);
+    }
+
+    // widget has an unseen focus that nobody chose.
+    bool isResting(const QWidget* widget) const
+    {
+        return widget->hasFocus() && !FocusRing::isKeyboardDriven(widget) && m_chosen.value(widget->window()) != widget;
+    }
+
+    QHash<const QWidget*, QPointer<QWidget>> m_chosen; // by window
 };
 
 } // namespace

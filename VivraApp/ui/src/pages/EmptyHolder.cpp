@@ -3,6 +3,7 @@
 #include "VivraAppUi/controls/FocusRing.h"
 #include "VivraAppUi/controls/SystemImage.h"
 #include "VivraAppUi/controls/TextStyle.h"
+#include "VivraAppUi/window/Material.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -14,6 +15,9 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The symbol and the notice stand back behind the invitation.
+constexpr double kFaintOpacity = 0.5;
 
 // A button whose label is Markdown, drawn like plain text.
 class MarkdownButton : public QPushButton {
@@ -90,21 +94,38 @@ EmptyHolder::EmptyHolder(QWidget* parent)
     connect(m_invite, &QPushButton::clicked, this, [] { QDesktopServices::openUrl(paletteSiteUrl()); });
 
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto* fade = new QGraphicsOpacityEffect(this);
-    fade->setOpacity(0.5);
-    setGraphicsEffect(fade);
-    refreshSymbol();
+    for (QWidget* faint : {static_cast<QWidget*>(m_symbol), static_cast<QWidget*>(m_notice)}) {
+        auto* fade = new QGraphicsOpacityEffect(faint);
+        fade->setOpacity(kFaintOpacity);
+        faint->setGraphicsEffect(fade);
+    }
+    refreshColors();
+}
+
+void EmptyHolder::setColorScheme(ViewModel::ColorScheme scheme)
+{
+    if (scheme == m_scheme)
+        return;
+    m_scheme = scheme;
+    refreshColors();
 }
 
 void EmptyHolder::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
-        refreshSymbol();
+        refreshColors();
 }
 
-void EmptyHolder::refreshSymbol()
+void EmptyHolder::refreshColors()
 {
+    const QColor invitation = Material::secondaryAccent(palette().color(QPalette::ButtonText), m_scheme);
+    QPalette readable = m_invite->palette();
+    for (auto role : {QPalette::WindowText, QPalette::ButtonText}) {
+        for (auto group : {QPalette::Active, QPalette::Inactive})
+            readable.setColor(group, role, invitation);
+    }
+    m_invite->setPalette(readable);
     m_symbol->setPixmap(SystemImage::pixmap(QStringLiteral("questionmark.app.dashed"), palette().color(QPalette::WindowText),
                                             TextStyle::pixelSize(TextStyle::Role::title), devicePixelRatioF()));
 }

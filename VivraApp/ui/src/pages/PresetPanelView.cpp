@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QCoreApplication>
 #include <QHash>
+#include <QKeyEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -127,6 +128,8 @@ void PresetPanelView::build()
     m_column->addStretch(1);
     setPageContent(m_scroll, content);
     rebuildUserRows();
+    // The revealed actions belong to where the row was; a scroll leaves them behind.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { closeSwipedRow(); });
 }
 
 void PresetPanelView::connectRow(PresetRow* row)
@@ -134,6 +137,7 @@ void PresetPanelView::connectRow(PresetRow* row)
     connect(row, &QAbstractButton::clicked, this, [this, row] { selectPreset(row->name()); });
     connect(row, &PresetRow::focusMoveRequested, this, [this, row](int key) { moveFocus(row, key); });
     if (row->isUserDefined()) {
+        connect(row, &PresetRow::swipeStarted, this, [this, row] { swipeStarted(row); });
         connect(row, &PresetRow::renameRequested, this, &PresetPanelView::prepareRename);
         connect(row, &PresetRow::deleteRequested, this, [this, row](const QString& name) {
             if (!deletePreset(name) && !row->isDeletable())
@@ -254,6 +258,7 @@ void PresetPanelView::refreshTint()
     setPalette(tinted);
     if (m_hint)
         m_hint->setColorScheme(m_vm->colorScheme());
+    m_empty->setColorScheme(m_vm->colorScheme());
     // A slim scroll indicator in the tint, clear of the list's top edge.
     const QString indicator = QStringLiteral("rgba(%1, %2, %3, 40%)").arg(accent.red()).arg(accent.green()).arg(accent.blue());
     m_scroll->verticalScrollBar()->setStyleSheet(
@@ -447,6 +452,73 @@ void PresetPanelView::showEvent(QShowEvent* event)
     QTimer::singleShot(0, this, &PresetPanelView::scrollToSelectedPresetIfNeeded);
 }
 
+void PresetPanelView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Leaving the page closes the row; coming back finds it closed.
+    closeSwipedRow(false);
+}
+
+void PresetPanelView::swipeStarted(PresetRow* row)
+{
+    if (m_swipedRow && m_swipedRow != row)
+        m_swipedRow->closeSwipe();
+    if (!m_swipedRow)
+        qApp->installEventFilter(this); // Escape and presses elsewhere, while a row is open
+    m_swipedRow = row;
+}
+
+PresetRow* PresetPanelView::swipedRow() const
+{
+    return m_swipedRow;
+}
+
+void PresetPanelView::closeSwipedRow(bool animated)
+{
+    if (!m_swipedRow)
+        return;
+    qApp->removeEventFilter(this);
+    PresetRow* row = m_swipedRow;
+    m_swipedRow = nullptr;
+    row->closeSwipe(animated);
+}
+
+bool PresetPanelView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_swipedRow) {
+        qApp->removeEventFilter(this); // the row went with a reload
+        return QWidget::eventFilter(watched, event);
+    }
+    if (!watched->isWidgetType())
+        return QWidget::eventFilter(watched, event);
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress && type != QEvent::TouchBegin)
+        return QWidget::eventFilter(watched, event);
+    // The row closed itself (its action ran, or Escape reached it first): nothing left to close.
+    if (m_swipedRow->swipeOffset() == 0) {
+        closeSwipedRow(false);
+        return QWidget::eventFilter(watched, event);
+    }
+    auto* widget = static_cast<QWidget*>(watched);
+    switch (type) {
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && widget->window() == window()) {
+            closeSwipedRow();
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::TouchBegin:
+        // The open row's own press runs its action or closes it; any other press closes it.
+        if (widget != m_swipedRow && !m_swipedRow->isAncestorOf(widget))
+            closeSwipedRow();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void PresetPanelView::scrollToSelectedPresetIfNeeded()
 {
     if (!m_shouldScrollToSelectedPreset)
@@ -463,7 +535,7 @@ void PresetPanelView::scrollToSelectedPresetIfNeeded()
     // Keyboard users land on the selected row; it shows its focus once a key is used.
     QWidget* focus = QApplication::focusWidget();
     if (isVisible() && (!focus || !focus->isVisible()))
-        selected->setFocus(Qt::MouseFocusReason);
+        selected->setFocus(Qt::OtherFocusReason);
 }
 
 void PresetPanelView::moveFocus(PresetRow* from, int key)

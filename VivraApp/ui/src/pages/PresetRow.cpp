@@ -209,6 +209,7 @@ void PresetRow::mouseMoveEvent(QMouseEvent* event)
         && std::abs(delta.x()) > std::abs(delta.y())) {
         m_isSwiping = true;
         setDown(false);
+        emit swipeStarted();
     }
     if (!m_isSwiping) {
         PrimaryButtonStyle::mouseMoveEvent(event);

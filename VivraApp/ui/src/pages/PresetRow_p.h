@@ -55,6 +55,8 @@ signals:
     void deleteRequested(const QString& name);
     // Up, Down, Home, End, Page Up or Page Down pressed on the row; the list moves the focus.
     void focusMoveRequested(int key);
+    // A drag has begun to reveal the row's actions.
+    void swipeStarted();
 
 protected:
     void paintLabel(QPainter& painter, const QRect& rect) override;

@@ -89,6 +89,15 @@ void RenamePresetDialog::setText(const QString& text)
     refresh();
 }
 
+void RenamePresetDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The dialog is shown again and again; Qt would give the focus back to the button that
+    // closed it last time, where typing goes nowhere and Return presses that button.
+    m_field->setFocus(Qt::OtherFocusReason);
+    m_field->selectAll();
+}
+
 void RenamePresetDialog::showError(const QString& message)
 {
     m_error->setText(message);

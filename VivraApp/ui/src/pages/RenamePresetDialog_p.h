@@ -31,6 +31,9 @@ public:
 signals:
     void renameRequested(const QString& text);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void refresh();
 

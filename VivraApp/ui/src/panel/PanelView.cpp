@@ -133,10 +133,12 @@ PanelView::PanelView(std::unique_ptr<TransparentNavigationDelegate> navigationDe
     connect(m_aboutTo, &AboutToDo::isAboutToDoChanged, this, [this] {
         refreshVisibility();
         syncOverlay();
+        keepFocusInSight();
     });
     connect(m_aboutTo, &AboutToDo::isReadyToDoChanged, this, [this] {
         refreshVisibility();
         syncOverlay();
+        keepFocusInSight();
     });
 
     m_lastIsInRootPanel = m_panelVM->isInRootPanel();
@@ -303,8 +305,9 @@ void PanelView::refreshVisibility()
     const bool saving = m_vm->isSavingSnapshot();
     m_panelOpacity->setTarget(saving ? 0 : (m_vm->isControlPanelVisible() ? 1 : 0));
     m_stackOpacity->setTarget(m_aboutTo->isAboutToDo() ? 0 : 1);
-    // No touches while a snapshot is taken.
-    m_stack->setAttribute(Qt::WA_TransparentForMouseEvents, saving);
+    // No touches while a snapshot is taken. While a switch waits for confirmation a press where
+    // the unseen stack lies is a press on the background, which cancels the switch.
+    m_stack->setAttribute(Qt::WA_TransparentForMouseEvents, saving || m_aboutTo->isAboutToDo());
     if (m_overlay)
         m_overlay->setAttribute(Qt::WA_TransparentForMouseEvents, saving);
 }
@@ -384,6 +387,37 @@ void PanelView::carryFocus(QWidget* from, QWidget* to)
     }
     if (target)
         target->setFocus(Qt::OtherFocusReason);
+}
+
+bool PanelView::isOutOfSight(const QWidget* widget) const
+{
+    if (!widget || !isAncestorOf(widget))
+        return false;
+    if (m_panelOpacity->target() <= kHidden)
+        return true;
+    return m_stackOpacity->target() <= kHidden && m_stack->isAncestorOf(widget);
+}
+
+void PanelView::keepFocusInSight()
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (m_stackOpacity->target() <= kHidden) {
+        // The unseen stack keeps no focus: it goes to the hint, which says what to do now.
+        if (!focus || !m_stack->isAncestorOf(focus))
+            return;
+        m_focusBeforeHiding = focus;
+        if (m_overlay)
+            m_overlay->setFocus(Qt::OtherFocusReason);
+        else
+            focus->clearFocus();
+        return;
+    }
+    // Back in sight: the focus returns to where it was, unless it has moved on meanwhile.
+    QWidget* earlier = m_focusBeforeHiding;
+    m_focusBeforeHiding = nullptr;
+    const bool onHint = focus && (focus == m_overlay || focus == m_leavingOverlay);
+    if (earlier && earlier->isVisible() && (!focus || onHint))
+        earlier->setFocus(Qt::OtherFocusReason);
 }
 
 void PanelView::refreshFocusChain()

@@ -16,7 +16,11 @@
 
 #include <QCloseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
 
 ContentView::ContentView(ViewModel::ColorScheme colorScheme, AboutToDo* aboutTo, PanelViewModel* panelVM, QWidget* parent)
     : QWidget(parent)
@@ -106,6 +110,56 @@ void ContentView::paintEvent(QPaintEvent*)
         m_painted = true;
         QTimer::singleShot(0, this, &ContentView::firstFramePainted);
     }
+}
+
+QRect ContentView::openingGeometry(const QRect& available, const QMargins& frame)
+{
+    const QRect room = available.marginsRemoved(frame);
+    const QSize size(std::clamp(room.width(), kMinimumSize.width(), kDefaultSize.width()),
+                     std::clamp(room.height(), kMinimumSize.height(), kDefaultSize.height()));
+    // Centred; where even the minimum does not fit, its top and left edges stay on screen.
+    const QPoint topLeft(room.x() + std::max(0, (room.width() - size.width()) / 2),
+                         room.y() + std::max(0, (room.height() - size.height()) / 2));
+    return QRect(topLeft, size);
+}
+
+void ContentView::placeOnScreen()
+{
+    const QScreen* shownOn = screen();
+    if (!shownOn)
+        return;
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    setGeometry(openingGeometry(shownOn->availableGeometry(), frame));
+    // The window manager's frame is known only once the window is on screen.
+    m_placingOnScreen = !isVisible() || frame.isNull();
+}
+
+bool ContentView::event(QEvent* event)
+{
+    if (m_placingOnScreen && (event->type() == QEvent::WindowActivate || event->type() == QEvent::Move) && windowHandle()
+        && !windowHandle()->frameMargins().isNull()) {
+        m_placingOnScreen = false;
+        if (screen() && !screen()->availableGeometry().contains(frameGeometry()))
+            setGeometry(openingGeometry(screen()->availableGeometry(), windowHandle()->frameMargins()));
+    }
+    return QWidget::event(event);
+}
+
+bool ContentView::focusNextPrevChild(bool next)
+{
+    // Qt's walk of the focus chain, except that Tab reaches only what can be seen: Qt counts a
+    // control as shown even while its part of the panel is faded out.
+    QWidget* const start = focusWidget() ? focusWidget() : this;
+    QWidget* candidate = start;
+    do {
+        candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
+        if (candidate != this && candidate->window() == this && candidate->isVisibleTo(this) && candidate->isEnabled()
+            && (candidate->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !m_panel->isOutOfSight(candidate)) {
+            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    } while (candidate && candidate != start);
+    return false;
 }
 
 void ContentView::closeEvent(QCloseEvent* event)

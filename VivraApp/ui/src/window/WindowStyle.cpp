@@ -60,6 +60,15 @@ QPalette WindowStyle::palette(ColorScheme scheme)
     }
     p.setColor(QPalette::Highlight, QColor(10, 132, 255));
     p.setColor(QPalette::HighlightedText, Qt::white);
+
+    // setColor above fills every group, the disabled one too: a disabled control would look as
+    // if it could be pressed. Its text fades towards the background instead, and loses the light
+    // etching under it, which shows as a second, offset copy on the dark card.
+    const QColor disabledText = scheme == ColorScheme::dark ? QColor(235, 235, 245, kDisabledTextAlpha)
+                                                            : QColor(60, 60, 67, kDisabledTextAlpha);
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::HighlightedText})
+        p.setColor(QPalette::Disabled, role, disabledText);
+    p.setColor(QPalette::Disabled, QPalette::Light, Qt::transparent);
     return p;
 }
 

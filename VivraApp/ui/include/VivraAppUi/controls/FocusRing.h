@@ -8,7 +8,9 @@ class QWidget;
 // The outline that marks the control with the keyboard focus. Like Qt's own styles, a window shows
 // it only while the keyboard drives it: from a Tab, Backtab, shortcut or any other key, until the
 // next mouse press or touch in that window. A click moves the focus quietly, and a window that has
-// just opened shows none. Main thread only.
+// just opened shows none. A focus placed by the application rather than chosen by the person (at
+// launch, on a page just opened) is where the first Tab shows it, instead of moving past it.
+// Main thread only.
 class FocusRing {
 public:
     FocusRing() = delete;
@@ -24,7 +26,7 @@ public:
     // Whether widget's window is driven by the keyboard.
     static bool isKeyboardDriven(const QWidget* widget);
 
-    // The outline just inside rect: a blue line that stands out on the light and the dark card,
-    // edged with a light line that keeps it visible on a dark or a blue background.
+    // The outline just inside rect: a dark blue line that stands out on a light background,
+    // edged with a white line that stands out on a dark one; one of them reaches 3:1 on any.
     static void paint(QPainter& painter, const QRectF& rect, double radius = kRadius);
 };

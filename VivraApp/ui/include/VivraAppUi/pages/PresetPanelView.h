@@ -59,6 +59,9 @@ public:
     bool deletePreset(const QString& name);
     // Centres the selected row when a scroll to it is pending (the page has just come on screen).
     void scrollToSelectedPresetIfNeeded();
+    // Closes the row whose actions a swipe has revealed; one row is open at a time.
+    void closeSwipedRow(bool animated = true);
+    PresetRow* swipedRow() const;
 
     // What the page shows, for tests and the keyboard.
     QStringList sectionTitles() const;
@@ -77,6 +80,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();
@@ -85,6 +90,7 @@ private:
     void refreshTint();
     void setIsRenameSheetPresented(bool presented);
     void moveFocus(PresetRow* from, int key);
+    void swipeStarted(PresetRow* row);
 
 signals:
     // The user-defined rows were made again; the keyboard's order may have changed.
@@ -114,5 +120,6 @@ private:
     QList<PresetRow*> m_userRows;
     QList<PresetRow*> m_builtInRows;
     QPointer<QDialog> m_renameDialog; // a RenamePresetDialog
+    QPointer<PresetRow> m_swipedRow;
     QList<QMetaObject::Connection> m_vmConnections;
 };

@@ -71,6 +71,10 @@ public:
     bool isRespringShown() const;
     // The panel stack's tint as it is drawn now: the home accent, after its spring.
     QColor tintColor() const;
+    // Whether widget lies in a part of the panel that is gone or going from sight (the stack
+    // while a switch waits for confirmation, everything while the background is held or a
+    // snapshot taken): the keyboard passes over it.
+    bool isOutOfSight(const QWidget* widget) const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -88,6 +92,7 @@ private:
     void refreshFocusChain();
     bool isFocusOn(const QWidget* page) const;
     void carryFocus(QWidget* from, QWidget* to);
+    void keepFocusInSight();
 
     std::unique_ptr<TransparentNavigationDelegate> m_navigationDelegate;
     AboutToDo* m_aboutTo;
@@ -107,6 +112,7 @@ private:
     MorePanelView* m_morePage;
     QPointer<AboutToDoView> m_overlay;
     QPointer<AboutToDoView> m_leavingOverlay;
+    QPointer<QWidget> m_focusBeforeHiding; // in the stack, given back when the stack returns
     QGraphicsOpacityEffect* m_stackEffect;
 
     SpringValue* m_panelOpacity;   // whole panel: held background, snapshot

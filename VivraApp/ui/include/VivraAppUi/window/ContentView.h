@@ -43,6 +43,14 @@ public:
     // Runs on every change of the scene phase.
     static void handleScenePhaseChange(platform::Application::State phase);
 
+    // Where the window opens on a screen with the free area available, inside the frame the
+    // window manager draws: the phone's size where it fits, else shorter and narrower down to the
+    // minimum size, centred in the area.
+    static QRect openingGeometry(const QRect& available, const QMargins& frame);
+    // Sizes and places the window inside its screen's free area before it is shown, and again
+    // once the window manager's frame is known, should the frame push it past the area's edge.
+    void placeOnScreen();
+
 signals:
     // The first frame of the window has been painted.
     void firstFramePainted();
@@ -54,6 +62,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    bool event(QEvent* event) override;
 
 private:
     void requestSystemOverlays();
@@ -65,5 +75,6 @@ private:
     BackgroundWrapper* m_wrapper;
     PanelView* m_panel;
     bool m_painted = false;
+    bool m_placingOnScreen = false; // until the frame is known
     std::optional<platform::PersistentSystemOverlays::Visibility> m_systemOverlays; // last asked for
 };

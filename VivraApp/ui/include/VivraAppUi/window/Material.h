@@ -23,6 +23,12 @@ public:
     // Secondary text on the material, such as a list's hint: readable (4.5:1 or more) on the
     // material over a dark or a light backdrop.
     static QColor secondaryLabel(ColorScheme scheme);
+    // accent as small text on the material: its hue, at a lightness that reads 4.5:1 or more on
+    // the material over any preview. Small dark text on the light material comes out lighter at
+    // its softened edges than light text on the dark one does, so it is aimed higher.
+    static QColor secondaryAccent(const QColor& accent, ColorScheme scheme);
+    static constexpr double kSecondaryAccentContrastLight = 7.0;
+    static constexpr double kSecondaryAccentContrastDark = 4.5;
     // A hairline divider on the material.
     static QColor separator(ColorScheme scheme);
 

@@ -15,6 +15,8 @@ public:
 
     // How long a window cross-dissolves into its new style.
     static constexpr int kCrossDissolveMs = 500;
+    // The opacity of a disabled control's text.
+    static constexpr int kDisabledTextAlpha = 77;
 
     static WindowStyle& shared();
 
