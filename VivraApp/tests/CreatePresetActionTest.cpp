@@ -103,7 +103,7 @@ TEST(CreatePresetAction, ColourStringsGiveTheirColoursOrTheActionsError)
         const QString before = storeFile();
         const VivraRun run = createPreset({"--color-string", c.colorString, "--apply-to-light-mode"});
         const std::string label = c.colorString.left(40).toStdString();
-        ASSERT_FALSE(run.crashed) << label;
+        ASSERT_TRUE(endedOnItsOwn(run)) << label;
         if (c.colors < 0) {
             EXPECT_NE(run.exitCode, 0) << label;
             EXPECT_EQ(run.err.trimmed(), "Invalid color string.") << label;
@@ -257,7 +257,7 @@ TEST(CreatePresetAction, APreferenceWriteThatFailsIsAFailureOfTheAction)
         ASSERT_TRUE(c.make(QFile::encodeName(path)));
 
         const VivraRun run = createPreset({"--color-string", "0066ff,00ccff", "--apply-to-light-mode", "--apply-to-dark-mode"});
-        EXPECT_FALSE(run.crashed) << "timed out or crashed";
+        EXPECT_TRUE(endedOnItsOwn(run));
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
         EXPECT_TRUE(run.err.contains(path)) << run.err.toStdString();

@@ -6,15 +6,29 @@
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 
 // One run of the `vivra` executable with the test's sandbox and bus, offscreen.
 struct VivraRun {
     int exitCode = -1;
-    bool crashed = false;
+    bool crashed = false;  // ended by a signal
+    bool timedOut = false; // still running at the end of its time, then killed
+    int timeoutMs = 0;
     QString out;
     QString err;
 };
+
+// Whether the run ended on its own, with how it did not for the failure message.
+inline ::testing::AssertionResult endedOnItsOwn(const VivraRun& run)
+{
+    if (run.timedOut)
+        return ::testing::AssertionFailure() << "timed out: still running after " << run.timeoutMs / 1000.0 << " s; " << run.err.toStdString();
+    if (run.crashed)
+        return ::testing::AssertionFailure() << "crashed: " << run.err.toStdString();
+    return ::testing::AssertionSuccess();
+}
 
 inline QProcess* startVivra(const QStringList& arguments, QObject* parent = nullptr)
 {
@@ -35,10 +49,12 @@ inline VivraRun runVivra(const QStringList& arguments, int timeoutMs = 30000, rl
     process.setArguments(arguments);
     process.start();
     VivraRun run;
+    run.timeoutMs = timeoutMs;
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();
         process.waitForFinished();
-        run.crashed = true;
+        run.timedOut = true;
+        run.err = QString::fromUtf8(process.readAllStandardError());
         return run;
     }
     run.crashed = process.exitStatus() != QProcess::NormalExit;
