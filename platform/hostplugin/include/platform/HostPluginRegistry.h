@@ -61,12 +61,15 @@ public:
 
 private:
     HostPluginRegistry();
+    // Back to the state of a process whose host has not started (between test cases).
+    void awaitNewHost();
 
     bool m_ready = false;
     WallpaperContainers m_containers;
     std::map<HostState, bool> m_states;
     Appearance m_appearance = Appearance::unspecified;
-    std::vector<ReadyCallback> m_readyCallbacks;
+    std::vector<ReadyCallback> m_readyCallbacks;     // waiting for the host
+    std::vector<ReadyCallback> m_everyReadyCallback; // also those that ran
     std::vector<StateCallback> m_stateCallbacks;
     std::vector<AppearanceCallback> m_appearanceCallbacks;
 };
