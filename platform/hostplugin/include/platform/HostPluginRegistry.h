@@ -26,7 +26,8 @@ enum class Appearance { unspecified, light, dark };
 
 // The background layers of the host's two screens. A plug-in may put its wallpaper into either;
 // the host keeps them for its lifetime, hides a layer together with its screen and paints its
-// static wallpaper in a layer that holds nothing else.
+// static wallpaper in a layer that holds nothing else. Where a wallpaper view has the Qt properties
+// "animating" (bool) and "presentedFrames" (qulonglong), the host reports them to its testers.
 struct WallpaperContainers {
     QWidget* lockScreen = nullptr;
     QWidget* homeScreen = nullptr;
