@@ -345,10 +345,15 @@ TEST(VivraWallpaperSettingsShared, FirstUseFromAWorkerWhileTheMainThreadAsksDoes
     });
 
     std::atomic<VivraWallpaperSettings*> fromWorker{nullptr};
-    std::thread worker([&] { fromWorker = &VivraWallpaperSettings::shared(); });
-    // The main thread asks while the worker is inside the initialisation, and without turning
-    // its event loop in between.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::atomic<bool> workerAsks{false};
+    std::thread worker([&] {
+        workerAsks = true;
+        fromWorker = &VivraWallpaperSettings::shared();
+    });
+    // The main thread asks as soon as the worker does, so within the worker's initialisation, and
+    // without turning its event loop in between.
+    while (!workerAsks)
+        std::this_thread::yield();
     VivraWallpaperSettings& fromMain = VivraWallpaperSettings::shared();
     worker.join();
     {
