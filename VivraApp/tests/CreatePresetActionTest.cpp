@@ -209,7 +209,6 @@ TEST(CreatePresetAction, ANameIsOnlyATitleNeverAPath)
 TEST(CreatePresetAction, AnotherProcessesLibrarySeesTheNewPreset)
 {
     PresetManager& library = PresetManager::shared();
-    library.reloadPresets(); // an earlier case may have filled the shared library from its own folder
     ASSERT_TRUE(library.userDefinedPresetNames().isEmpty());
     const VivraRun run = createPreset({"--color-string", "0066ff,00ccff", "--preset-name", "Shared"});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
