@@ -8,6 +8,7 @@
 #include <platform/MainQueue.h>
 #include <platform/Notify.h>
 #include <platform/PowerState.h>
+#include <platform/ProcessCached.h>
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -23,6 +24,7 @@ VivraWallpaperSettings& VivraWallpaperSettings::shared()
         timer->moveToThread(mainThread);
         auto* created = new VivraWallpaperSettings(std::move(timer));
         created->moveToThread(mainThread);
+        platform::registerProcessCacheReset([created] { created->startAfresh(); });
         return created;
     }();
     return *instance;
@@ -48,6 +50,27 @@ VivraWallpaperSettings::VivraWallpaperSettings(std::unique_ptr<platform::Throttl
         followSystemState();
     else
         platform::mainAsync([this] { followSystemState(); });
+}
+
+void VivraWallpaperSettings::startAfresh()
+{
+    // As first built: nothing seen, nothing decided, and the calls and power read again.
+    m_isPausedSubject.cancel();
+    m_isPaused = false;
+    m_isInLockScreen = false;
+    m_shouldReloadDefaults = 0;
+    m_isLockScreenVisible = false;
+    m_isLockScreenCameraVisible = false;
+    m_isLockScreenEmergencyCallVisible = false;
+    m_isLockScreenInTransition = false;
+    m_isPosterBoardVisible = false;
+    m_isHomeScreenVisible = false;
+    m_isScreenOn = true;
+    m_isInCall = false;
+    m_isInCallServiceVisible = false;
+    m_isInLowPowerMode = false;
+    callStatusChanged();
+    lowPowerModeChanged();
 }
 
 void VivraWallpaperSettings::followSystemState()

@@ -8,6 +8,7 @@
 #include <platform/Notify.h>
 #include <platform/PowerState.h>
 #include <platform/testing/ManualThrottleTimer.h>
+#include <platform/testing/NotifyProbe.h>
 #include <platform/testing/TestSupport.h>
 
 #include <QCoreApplication>
@@ -26,7 +27,6 @@
 #include <vector>
 
 using platform::testing::ManualThrottleTimer;
-using platform::testing::spinEventLoop;
 using platform::testing::waitUntil;
 
 // Builds private instances with a throttle timer the test ends by hand.
@@ -83,7 +83,7 @@ protected:
     {
         settings = Access::create(timer);
         // The construction's call and power reads run on the main queue.
-        spinEventLoop(std::chrono::milliseconds(20));
+        ASSERT_TRUE(platform::testing::drainMainQueue());
         drain(timer);
     }
 
@@ -283,8 +283,10 @@ TEST_F(SettingsFixture, EachPreferencesPostRaisesTheReloadCountByOne)
     for (int i = 0; i < 3; ++i)
         platform::notify_post(ARVUserDefaults::kReloadPrefsNotification);
     ASSERT_TRUE(waitUntil([&] { return settings->shouldReloadDefaults() == 3; }));
+    NotifyProbe other("xy.halcyra.aurivane.reload-presets");
     platform::notify_post("xy.halcyra.aurivane.reload-presets"); // another name counts for nothing
-    spinEventLoop(std::chrono::milliseconds(100));
+    ASSERT_TRUE(other.flush());
+    EXPECT_EQ(other.count(), 1);
     EXPECT_EQ(settings->shouldReloadDefaults(), 3);
     EXPECT_EQ(announced, (std::vector<std::int64_t>{1, 2, 3}));
 }
@@ -345,10 +347,15 @@ TEST(VivraWallpaperSettingsShared, FirstUseFromAWorkerWhileTheMainThreadAsksDoes
     });
 
     std::atomic<VivraWallpaperSettings*> fromWorker{nullptr};
-    std::thread worker([&] { fromWorker = &VivraWallpaperSettings::shared(); });
-    // The main thread asks while the worker is inside the initialisation, and without turning
-    // its event loop in between.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::atomic<bool> workerAsks{false};
+    std::thread worker([&] {
+        workerAsks = true;
+        fromWorker = &VivraWallpaperSettings::shared();
+    });
+    // The main thread asks as soon as the worker does, so within the worker's initialisation, and
+    // without turning its event loop in between.
+    while (!workerAsks)
+        std::this_thread::yield();
     VivraWallpaperSettings& fromMain = VivraWallpaperSettings::shared();
     worker.join();
     {

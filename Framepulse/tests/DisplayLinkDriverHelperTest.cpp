@@ -19,7 +19,6 @@
 
 using platform::Application;
 using platform::Device;
-using platform::testing::spinEventLoop;
 using platform::testing::waitUntil;
 
 namespace platform {
@@ -39,9 +38,6 @@ Device deviceWith(std::string bundleIdentifier, Device::Idiom idiom)
     device.idiom = idiom;
     return device;
 }
-
-// Long enough for several frames of either source; only used to show that nothing arrives.
-constexpr auto kSeveralFrames = std::chrono::milliseconds(120);
 
 } // namespace
 
@@ -128,10 +124,12 @@ TEST(CADisplayLinkSource, StopsInTheBackgroundAndResumesInTheForeground)
     ASSERT_TRUE(waitUntil([&] { return delegate->count() >= 3; }));
 
     Application::instance().setState(Application::State::background);
-    EXPECT_FALSE(source.isRunning());
+    EXPECT_FALSE(source.isRunning()); // its timer, on this thread, stopped in that call
     link.driver()->dispatchQueue().sync([] {}); // ticks sent before the stop have landed
     const int stoppedAt = delegate->count();
-    spinEventLoop(kSeveralFrames);
+    // Whatever the loop had queued before, a timeout of the stopped timer among it, has run.
+    ASSERT_TRUE(platform::testing::drainMainQueue());
+    link.driver()->dispatchQueue().sync([] {});
     EXPECT_EQ(delegate->count(), stoppedAt) << "no ticks in the background";
 
     Application::instance().setState(Application::State::active);

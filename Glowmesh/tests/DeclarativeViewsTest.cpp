@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -223,7 +224,13 @@ TEST_F(DeclarativeViewsTest, APresetViewInAWindowDrawsMovingFramesInThePresetsCo
         for (int attempt = 0; attempt < 20; ++attempt) {
             clock.advance(1.0 / 60.0);
             frames.tick();
-            if (waitUntil([&] { return gradient.lastRenderExecution() != before; }, std::chrono::milliseconds(500)))
+            // Once a block queued behind the tick has run, the tick has drawn or was skipped. The
+            // tick waits for this thread to present its frame, so the loop turns meanwhile.
+            auto passed = std::make_shared<std::atomic<bool>>(false);
+            gradient.metalLink()->displayLink().driver()->dispatchQueue().async([passed] { *passed = true; });
+            if (!waitUntil([&] { return passed->load(); }, std::chrono::seconds(60)))
+                return false;
+            if (gradient.lastRenderExecution() != before)
                 return true;
         }
         return false;

@@ -263,6 +263,47 @@ TEST_F(SpeckleAnimationTest, AStepAfterAGapIsCappedAtOneFrameOfTheLimit)
     }
 }
 
+// What a host reads to know whether the picture may still change, and the frames it got.
+TEST_F(SpeckleAnimationTest, AnimatingUntilTheTicksHaveNothingLeftToDrawAndEveryPresentedFrameCounts)
+{
+    m_view.metalLink()->updateDrawableSize(QRectF(0, 0, 4, 4));
+    m_view.setColors(std::vector{rgb(255, 0, 0), rgb(0, 255, 0)}, false, false);
+    EXPECT_TRUE(m_view.isAnimating()) << "drifting at the default speed";
+    const qulonglong first = m_view.presentedFrameCount();
+    tick();
+    tick();
+    EXPECT_EQ(m_view.presentedFrameCount(), first + 2);
+
+    m_view.setSpeed(0);
+    EXPECT_TRUE(m_view.isAnimating()) << "the changed input is still to be drawn";
+    tick();
+    EXPECT_FALSE(m_view.isAnimating());
+    const qulonglong still = m_view.presentedFrameCount();
+    for (int i = 0; i < 5; ++i)
+        tick();
+    EXPECT_EQ(m_view.presentedFrameCount(), still);
+
+    // A cross-fade animates until it is complete, then nothing moves again.
+    m_view.setColors(std::vector{rgb(0, 0, 255), rgb(255, 255, 0)}, true, false);
+    tick();
+    int ticks = 1;
+    for (; m_view.isAnimating() && ticks < 60 * 60; ++ticks) {
+        EXPECT_FALSE(m_view.isColorTransitionCompleted() && !m_view.renderInputWasModified());
+        tick();
+    }
+    EXPECT_TRUE(m_view.isColorTransitionCompleted());
+    EXPECT_EQ(m_view.presentedFrameCount(), still + qulonglong(ticks));
+    tick();
+    EXPECT_EQ(m_view.presentedFrameCount(), still + qulonglong(ticks));
+
+    // A stopped view draws nothing on its ticks, whatever its speed.
+    m_view.setSpeed(1);
+    m_view.setRenderExecutionStatus(MulticolorGradientView::RenderExecutionStatus::temporaryStopped);
+    EXPECT_FALSE(m_view.isAnimating());
+    m_view.setRenderExecutionStatus(MulticolorGradientView::RenderExecutionStatus::normal);
+    EXPECT_TRUE(m_view.isAnimating());
+}
+
 TEST_F(SpeckleAnimationTest, ADriftTargetWithinAnEighthOnEitherAxisIsReplaced)
 {
     m_view.setSpeed(0);

@@ -19,6 +19,7 @@
 TEST(ViewConcurrencyTest, MainThreadInputsAndLayoutsWhileTicksRender)
 {
     TestFrameClock& frames = TestFrameClock::install();
+    const int subscribersBefore = frames.liveSubscribers();
     QWidget window;
     window.resize(96, 64);
     auto* view = new AnimatedMulticolorGradientView(&window);
@@ -56,9 +57,10 @@ TEST(ViewConcurrencyTest, MainThreadInputsAndLayoutsWhileTicksRender)
     EXPECT_GT(presented, 10);
     EXPECT_EQ(view->speckles().size(), 8u);
 
-    // Gone with ticks still queued: they find no view and nothing waits for them.
+    // Gone with ticks still queued: they find no view and nothing waits for them, so they run and
+    // let go of the view's clock subscription.
     frames.tick();
     frames.tick();
     delete view;
-    platform::testing::spinEventLoop(std::chrono::milliseconds(50));
+    EXPECT_TRUE(platform::testing::waitUntil([&] { return frames.liveSubscribers() <= subscribersBefore; }));
 }

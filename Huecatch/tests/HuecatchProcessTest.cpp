@@ -52,10 +52,11 @@ ProcessRun huecatch(const QStringList& arguments, const QString& name = "Sea Vie
     process.setProcessEnvironment(environment);
     process.start(HUECATCH_EXECUTABLE, arguments);
     ProcessRun run;
-    if (!process.waitForFinished(60000)) {
+    constexpr int kTimeMs = 60000;
+    if (!process.waitForFinished(kTimeMs)) {
         process.kill();
         process.waitForFinished();
-        ADD_FAILURE() << "huecatch did not end";
+        ADD_FAILURE() << "huecatch timed out: still running after " << kTimeMs / 1000 << " s";
         return run;
     }
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;

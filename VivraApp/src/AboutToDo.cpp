@@ -1,9 +1,23 @@
 #include "VivraApp/AboutToDo.h"
 
+#include "platform/ProcessCached.h"
+
 AboutToDo& AboutToDo::shared()
 {
-    static AboutToDo* instance = new AboutToDo; // kept for the life of the process
+    static AboutToDo* instance = [] {
+        auto* created = new AboutToDo; // kept for the life of the process
+        platform::registerProcessCacheReset([created] { created->startAfresh(); });
+        return created;
+    }();
     return *instance;
+}
+
+void AboutToDo::startAfresh()
+{
+    m_cancelTimer->stop();
+    m_isCancelTimerRunning = false;
+    m_isAboutToDo = false;
+    m_isReadyToDo = false;
 }
 
 AboutToDo::AboutToDo(std::unique_ptr<platform::ThrottleTimer> cancelTimer, QObject* parent)

@@ -107,7 +107,7 @@ TEST(CreatePresetAction, ColourStringsGiveTheirColoursOrTheActionsError)
         const QString before = storeFile();
         const VivraRun run = createPreset({"--color-string", c.colorString, "--apply-to-light-mode"});
         const std::string label = c.colorString.left(40).toStdString();
-        ASSERT_FALSE(run.crashed) << label;
+        ASSERT_TRUE(endedOnItsOwn(run)) << label;
         if (c.colors < 0) {
             EXPECT_NE(run.exitCode, 0) << label;
             EXPECT_EQ(run.err.trimmed(), "Invalid color string.") << label;
@@ -213,7 +213,6 @@ TEST(CreatePresetAction, ANameIsOnlyATitleNeverAPath)
 TEST(CreatePresetAction, AnotherProcessesLibrarySeesTheNewPreset)
 {
     PresetManager& library = PresetManager::shared();
-    library.reloadPresets(); // an earlier case may have filled the shared library from its own folder
     ASSERT_TRUE(library.userDefinedPresetNames().isEmpty());
     const VivraRun run = createPreset({"--color-string", "0066ff,00ccff", "--preset-name", "Shared"});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
@@ -261,7 +260,7 @@ TEST(CreatePresetAction, APreferenceWriteThatFailsIsAFailureOfTheAction)
         ASSERT_TRUE(c.make(QFile::encodeName(path)));
 
         const VivraRun run = createPreset({"--color-string", "0066ff,00ccff", "--apply-to-light-mode", "--apply-to-dark-mode"});
-        EXPECT_FALSE(run.crashed) << "timed out or crashed";
+        EXPECT_TRUE(endedOnItsOwn(run));
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
         EXPECT_TRUE(run.err.contains(path)) << run.err.toStdString();
@@ -549,7 +548,7 @@ TEST(CreatePresetAction, AHeldFolderLockEndsTheActionWithAClearErrorWithinItsBou
     const QString before = storeFile();
 
     const VivraRun run = runVivra({"create-preset", "--color-string", "0066ff,00ccff", "--apply-to-light-mode"}, 15000);
-    ASSERT_FALSE(run.crashed) << "still waiting after 15 s";
+    ASSERT_TRUE(endedOnItsOwn(run));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err.count("Waiting for another program that saves presets in the folder " + folder), 1) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains("another program is saving presets in the folder " + folder + " and has not finished within 10 s"))

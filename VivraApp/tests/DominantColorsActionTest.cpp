@@ -120,7 +120,7 @@ TEST(DominantColorsAction, MissingOrBrokenFilesGiveTheActionsError)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const VivraRun run = runVivra({"dominant-colors", imagePath(c.file)});
-        ASSERT_FALSE(run.crashed);
+        ASSERT_TRUE(endedOnItsOwn(run));
         EXPECT_NE(run.exitCode, 0);
         // The action's own text, then the reader's reason (the image reader may say more before).
         const QStringList lines = run.err.trimmed().split('\n');
@@ -165,6 +165,9 @@ TEST(DominantColorsAction, HostileFilesAreRefusedWithinAMemoryLimit)
     if (platform::testing::kSanitizedBuild)
         GTEST_SKIP() << "a sanitizer reserves more address space than the limit";
     constexpr rlim_t kLimit = platform::testing::kHostileFileMemoryLimit;
+    // The tall image takes a few seconds to read on an idle machine; a loaded two-core one needs
+    // many times that.
+    constexpr int kTimeMs = 120000;
     ASSERT_TRUE(platform::testing::makeHostileImageFiles());
     const struct {
         QString argument;
@@ -177,8 +180,8 @@ TEST(DominantColorsAction, HostileFilesAreRefusedWithinAMemoryLimit)
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.argument.toStdString());
-        const VivraRun run = runVivra({"dominant-colors", c.argument}, 30000, kLimit);
-        ASSERT_FALSE(run.crashed) << run.err.toStdString();
+        const VivraRun run = runVivra({"dominant-colors", c.argument}, kTimeMs, kLimit);
+        ASSERT_TRUE(endedOnItsOwn(run));
         EXPECT_NE(run.exitCode, 0);
         EXPECT_EQ(run.err, "The specified image is invalid.\n" + QString::fromUtf8(c.reason) + "\n");
     }
@@ -199,8 +202,8 @@ TEST(DominantColorsAction, HostileFilesAreRefusedWithinAMemoryLimit)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(platform::testing::handWrittenPng(c.size.width(), c.size.height(), qRgb(128, 128, 128), true));
         file.close();
-        const VivraRun run = runVivra({"dominant-colors", imagePath(c.file)}, 30000, kLimit);
-        ASSERT_FALSE(run.crashed) << run.err.toStdString();
+        const VivraRun run = runVivra({"dominant-colors", imagePath(c.file)}, kTimeMs, kLimit);
+        ASSERT_TRUE(endedOnItsOwn(run));
         if (c.reason) {
             EXPECT_EQ(run.err, "The specified image is invalid.\n" + QString::fromUtf8(c.reason) + "\n");
         } else {

@@ -34,18 +34,9 @@ VivraRun runWith(const QProcessEnvironment& environment, const QStringList& argu
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(VIVRA_EXECUTABLE), arguments);
-    VivraRun run;
-    if (!waitUntil([&] { return process.state() == QProcess::NotRunning; }, std::chrono::seconds(30))) {
-        process.kill();
-        process.waitForFinished();
-        run.crashed = true;
-        return run;
-    }
-    run.crashed = process.exitStatus() != QProcess::NormalExit;
-    run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    constexpr int kTimeMs = 30000;
+    const bool finished = waitUntil([&] { return process.state() == QProcess::NotRunning; }, std::chrono::milliseconds(kTimeMs));
+    return vivraRunOf(process, finished, kTimeMs);
 }
 
 } // namespace
@@ -67,7 +58,7 @@ TEST(LaunchArguments, UnknownOptionsAreRefusedWithoutADisplay)
         for (const Case& c : cases) {
             SCOPED_TRACE((QStringLiteral("QT_QPA_PLATFORM=%1 vivra ").arg(QString::fromLatin1(platform)) + c.arguments.join(' ')).toStdString());
             const VivraRun run = runWith(withoutDisplay(platform), c.arguments);
-            EXPECT_FALSE(run.crashed) << run.err.toStdString();
+            EXPECT_TRUE(endedOnItsOwn(run));
             EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
             EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.stderrHas))) << run.err.toStdString();
             EXPECT_TRUE(run.err.contains(QStringLiteral("Usage: vivra"))) << run.err.toStdString();
@@ -90,7 +81,7 @@ TEST(LaunchArguments, QtOptionsReachTheApplication)
     const QStringList arguments{"-platform", "offscreen", "-reverse", "--style", "Fusion", "-stylesheet=none.qss",
                                 "-qwindowgeometry", "400x800", "--qwindowtitle", "Title", "glowmesh://navigate/more"};
     const VivraRun run = runWith(withoutDisplay("xcb"), arguments);
-    EXPECT_FALSE(run.crashed) << run.err.toStdString();
+    EXPECT_TRUE(endedOnItsOwn(run));
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(received, QList<QUrl>{QUrl("glowmesh://navigate/more")});
 }

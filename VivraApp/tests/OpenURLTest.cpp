@@ -36,7 +36,7 @@ protected:
         handleOpenURL(QUrl(link), model, panel);
         while (ManualThrottleTimer::fire(timer)) {
         }
-        platform::testing::spinEventLoop(std::chrono::milliseconds(20));
+        ASSERT_TRUE(platform::testing::drainMainQueue());
     }
 
     static QStringList presetFiles() { return QDir(ARVUserDefaults::definitionPath()).entryList({"*.plist"}, QDir::Files); }

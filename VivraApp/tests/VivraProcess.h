@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 
 #include <csignal>
@@ -21,10 +23,22 @@
 // One run of the `vivra` executable with the test's sandbox and bus, offscreen.
 struct VivraRun {
     int exitCode = -1;
-    bool crashed = false;
+    bool crashed = false;  // ended by a signal
+    bool timedOut = false; // still running at the end of its time, then killed
+    int timeoutMs = 0;
     QString out;
     QString err;
 };
+
+// Whether the run ended on its own, with how it did not for the failure message.
+inline ::testing::AssertionResult endedOnItsOwn(const VivraRun& run)
+{
+    if (run.timedOut)
+        return ::testing::AssertionFailure() << "timed out: still running after " << run.timeoutMs / 1000.0 << " s; " << run.err.toStdString();
+    if (run.crashed)
+        return ::testing::AssertionFailure() << "crashed: " << run.err.toStdString();
+    return ::testing::AssertionSuccess();
+}
 
 inline QProcess* startVivra(const QStringList& arguments, QObject* parent = nullptr)
 {
@@ -33,6 +47,25 @@ inline QProcess* startVivra(const QStringList& arguments, QObject* parent = null
     process->setArguments(arguments);
     process->start();
     return process;
+}
+
+// What a started run came to, given whether it ended within its time; one that did not is killed.
+inline VivraRun vivraRunOf(QProcess& process, bool finished, int timeoutMs)
+{
+    VivraRun run;
+    run.timeoutMs = timeoutMs;
+    if (!finished) {
+        process.kill();
+        process.waitForFinished();
+        run.timedOut = true;
+        run.err = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    }
+    run.crashed = process.exitStatus() != QProcess::NormalExit;
+    run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
 }
 
 // With addressSpace set, the program fails every allocation beyond that many bytes.
@@ -44,18 +77,7 @@ inline VivraRun runVivra(const QStringList& arguments, int timeoutMs = 30000, rl
     process.setProgram(QStringLiteral(VIVRA_EXECUTABLE));
     process.setArguments(arguments);
     process.start();
-    VivraRun run;
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        run.crashed = true;
-        return run;
-    }
-    run.crashed = process.exitStatus() != QProcess::NormalExit;
-    run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return vivraRunOf(process, process.waitForFinished(timeoutMs), timeoutMs);
 }
 
 // The process that owns the settings application's name on the test's bus, 0 when none does.

@@ -1,5 +1,7 @@
 #include "platform/Application.h"
 
+#include "platform/ProcessCached.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QWindow>
@@ -8,12 +10,28 @@ namespace platform {
 
 Application& Application::instance()
 {
-    static Application* app = new Application; // lives for the process, like the platform's
+    static Application* app = [] {
+        auto* created = new Application; // lives for the process, like the platform's
+        registerProcessCacheReset([created] { created->startAfresh(); });
+        return created;
+    }();
     app->followQtApplication();
     return *app;
 }
 
 Application::Application() = default;
+
+void Application::startAfresh()
+{
+    // As a new process: active, and a window hidden by an earlier test case is not one the user
+    // has left.
+    m_state = State::active;
+    m_hadShownWindow = false;
+    const auto windows = QGuiApplication::topLevelWindows();
+    for (const QWindow* window : windows)
+        m_hadShownWindow = m_hadShownWindow || (window->isVisible() && isApplicationWindow(*window));
+    m_lastFollowed = m_followingQt ? followedState() : State::active;
+}
 
 bool Application::isApplicationWindow(const QWindow& window)
 {

@@ -1,5 +1,7 @@
 #include "platform/HostPluginRegistry.h"
 
+#include "platform/ProcessCached.h"
+
 #include <utility>
 
 namespace platform {
@@ -13,10 +15,24 @@ HostPluginRegistry& HostPluginRegistry::instance()
 HostPluginRegistry::HostPluginRegistry()
 {
     m_states[HostState::screenOn] = true;
+    registerProcessCacheReset([this] { awaitNewHost(); });
+}
+
+void HostPluginRegistry::awaitNewHost()
+{
+    // The plug-ins stay loaded, so what they asked to run once the host is ready runs again for
+    // the next host.
+    m_ready = false;
+    m_containers = {};
+    m_states.clear();
+    m_states[HostState::screenOn] = true;
+    m_appearance = Appearance::unspecified;
+    m_readyCallbacks = m_everyReadyCallback;
 }
 
 void HostPluginRegistry::onHostReady(ReadyCallback callback)
 {
+    m_everyReadyCallback.push_back(callback);
     if (m_ready) {
         callback();
         return;

@@ -85,6 +85,11 @@ void PowerState::followDesktopPowerProfile(const QDBusConnection& connection)
     }
 }
 
+QString PowerState::followedDesktopService() const
+{
+    return m_followed < 0 ? QString() : QString::fromLatin1(kProfileServices[m_followed].name);
+}
+
 void PowerState::serviceRegistered(const QString& name)
 {
     if (m_followed >= 0)

@@ -4,9 +4,13 @@
 #include "platform/MediaTime.h"
 #include "platform/Notify.h"
 #include "platform/ProcessCached.h"
+#include "platform/testing/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QThreadPool>
+
+#include <cstdio>
 
 SandboxPerTest::SandboxPerTest(QProcessEnvironment initial)
     : m_initial(std::move(initial))
@@ -32,8 +36,15 @@ void SandboxPerTest::OnTestStart(const ::testing::TestInfo&)
     platform::resetProcessCachesForTesting();
 }
 
-void SandboxPerTest::OnTestEnd(const ::testing::TestInfo&)
+void SandboxPerTest::OnTestEnd(const ::testing::TestInfo& test)
 {
+    // Work this case left on the global queue, and what it queued for the main thread, ends now,
+    // while the case's folders and environment exist; the loop turns, as such work may wait for it.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    // Threads are kept: a new one after a child process was started would end a thread-sanitized run.
+    if (!platform::testing::waitUntil([pool] { return pool->activeThreadCount() == 0; }, std::chrono::seconds(60)))
+        std::fprintf(stderr, "%s.%s: work on the global queue still runs a minute after the case\n", test.test_suite_name(), test.name());
+    platform::testing::drainMainQueue();
     // Posts of this case are handled now, while its folders exist, and not in the next case.
     platform::settleNotificationsForTesting();
     platform::setTimeSource(nullptr);

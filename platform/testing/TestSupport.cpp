@@ -1,8 +1,12 @@
 #include "platform/testing/TestSupport.h"
 
+#include "platform/MainQueue.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
+
+#include <memory>
 
 namespace platform::testing {
 
@@ -25,6 +29,13 @@ void spinEventLoop(std::chrono::milliseconds duration)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::usleep(500);
     }
+}
+
+bool drainMainQueue(std::chrono::milliseconds timeout)
+{
+    auto reached = std::make_shared<bool>(false);
+    mainAsync([reached] { *reached = true; });
+    return waitUntil([&] { return *reached; }, timeout);
 }
 
 QString sandboxPath()

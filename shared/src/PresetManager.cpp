@@ -5,6 +5,7 @@
 #include "shared/VivraPresetUserDefined.h"
 
 #include "platform/Notify.h"
+#include "platform/ProcessCached.h"
 
 #include <QPointer>
 
@@ -33,8 +34,20 @@ PresetManager::~PresetManager()
 
 PresetManager& PresetManager::shared()
 {
-    static PresetManager* library = new PresetManager; // never released
+    static PresetManager* library = [] {
+        auto* created = new PresetManager; // never released
+        platform::registerProcessCacheReset([created] { created->forgetUserPresets(); });
+        return created;
+    }();
     return *library;
+}
+
+void PresetManager::forgetUserPresets()
+{
+    // A test case's presets folder is new and empty, which is what a load would find; the folder
+    // is not read here, as the folder's own path is being worked out anew at the same time.
+    m_userDefinedPresetNames.clear();
+    m_allPresetNames = m_internalPresetNames;
 }
 
 void PresetManager::reloadPresets()

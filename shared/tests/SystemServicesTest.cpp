@@ -331,7 +331,9 @@ TEST(SystemServices, SuspendPutsTheApplicationInTheBackgroundUntilAWindowIsBack)
     ARVUtils::suspend();
     EXPECT_EQ(app.state(), State::background);
     EXPECT_EQ(phases, std::vector<State>{State::background});
-    platform::testing::spinEventLoop(std::chrono::milliseconds(100)); // the platform's own reports change nothing
+    // The platform's own reports of the minimising, queued before this, change nothing.
+    ASSERT_TRUE(platform::testing::drainMainQueue());
+    EXPECT_TRUE(window.windowHandle()->windowStates() & Qt::WindowMinimized);
     EXPECT_EQ(app.state(), State::background);
 
     window.showNormal();

@@ -78,6 +78,8 @@ private:
     void updateStatus();
     bool shouldEnableDynamicWallpaper() const;
     void followSystemState();
+    // Back to the values of a new instance (the shared one, between test cases).
+    void startAfresh();
     void preferencesChanged();
     void setIsPaused(bool value);
 

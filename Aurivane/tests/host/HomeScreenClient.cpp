@@ -103,6 +103,34 @@ QImage HomeScreenClient::grabWallpaper()
     return reply.isValid() ? QImage::fromData(reply.value(), "PNG") : QImage();
 }
 
+bool HomeScreenClient::wallpaperAnimating()
+{
+    return state().value(QStringLiteral("wallpaperAnimating")).toBool();
+}
+
+qulonglong HomeScreenClient::wallpaperFrames()
+{
+    return state().value(QStringLiteral("wallpaperFrames")).toULongLong();
+}
+
+QImage HomeScreenClient::stillWallpaper(std::chrono::milliseconds timeout)
+{
+    QImage still;
+    waitUntil([&] {
+        const QVariantMap before = state();
+        if (before.isEmpty() || before.value(QStringLiteral("wallpaperAnimating")).toBool())
+            return false;
+        const QImage grabbed = grabWallpaper();
+        const QVariantMap after = state();
+        if (after.value(QStringLiteral("wallpaperAnimating")).toBool()
+            || after.value(QStringLiteral("wallpaperFrames")) != before.value(QStringLiteral("wallpaperFrames")))
+            return false;
+        still = grabbed;
+        return true;
+    }, timeout);
+    return still;
+}
+
 MeanColor MeanColor::of(const QImage& image)
 {
     MeanColor mean;

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <chrono>
 #include <memory>
 
 // Runs the home-screen stand-in as a second process on the test's private bus and drives it
@@ -32,6 +33,14 @@ public:
     // The whole screen, and the wallpaper of the screen in front.
     QImage grab();
     QImage grabWallpaper();
+
+    // The wallpaper of the screen in front as the stand-in reports it: whether its picture may
+    // still change, and the frames it presented (0 where none, or on a failed call).
+    bool wallpaperAnimating();
+    qulonglong wallpaperFrames();
+    // Waits until the wallpaper in front stands still and grabs it; null when it still animates at
+    // the timeout. The grab lies between two reports of the same frame count, so it is the last frame.
+    QImage stillWallpaper(std::chrono::milliseconds timeout);
 
 private:
     QDBusMessage callMessage(const char* interface, const char* method, const QVariantList& arguments);

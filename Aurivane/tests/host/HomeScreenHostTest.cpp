@@ -26,28 +26,12 @@
 
 #include <sys/stat.h>
 
-using platform::testing::spinEventLoop;
 using platform::testing::waitUntil;
 
 namespace {
 
 // Generous: sanitizer builds on a busy machine draw a few frames a second.
 constexpr auto kFrameTimeout = std::chrono::seconds(60);
-
-// Waits until the wallpaper stands still: two grabs a moment apart are identical.
-bool waitForStillWallpaper(HomeScreenClient& host, QImage* still)
-{
-    QImage previous = host.grabWallpaper();
-    return waitUntil([&] {
-        spinEventLoop(std::chrono::milliseconds(250));
-        const QImage next = host.grabWallpaper();
-        const bool same = next == previous;
-        previous = next;
-        if (same)
-            *still = next;
-        return same;
-    }, std::chrono::seconds(90));
-}
 
 int wallpaperViews(HomeScreenClient& host, const char* screen)
 {
@@ -113,27 +97,32 @@ TEST(HomeScreenHost, PauseStopsTheMotionAndAStillGradientShufflesOnPause)
     ASSERT_TRUE(host.start()) << host.standardError().toStdString();
     ASSERT_TRUE(waitUntil([&] { return wallpaperViews(host, "home") == 1; }));
 
-    // Moving at the stored speed: frames keep changing.
-    QImage first = host.grabWallpaper();
+    // Moving at the stored speed: frames keep coming, and they change the picture.
+    ASSERT_TRUE(waitUntil([&] { return host.wallpaperAnimating() && host.wallpaperFrames() > 0; }, kFrameTimeout));
+    const QImage first = host.grabWallpaper();
     ASSERT_TRUE(waitUntil([&] { return host.grabWallpaper() != first; }, kFrameTimeout));
 
     ASSERT_EQ(host.setState("lowPowerMode", true), QString());
-    QImage still;
-    ASSERT_TRUE(waitForStillWallpaper(host, &still));
-    for (int i = 0; i < 3; ++i) {
-        spinEventLoop(std::chrono::milliseconds(200));
-        EXPECT_EQ(host.grabWallpaper(), still) << "grab " << i;
-    }
+    const QImage still = host.stillWallpaper(kFrameTimeout);
+    ASSERT_FALSE(still.isNull()) << "still animating in low-power mode";
+    const qulonglong stillFrames = host.wallpaperFrames();
+    EXPECT_FALSE(host.wallpaperAnimating());
+    EXPECT_EQ(host.grabWallpaper(), still);
+    EXPECT_EQ(host.wallpaperFrames(), stillFrames);
+
+    // Moving again once the pause ends; the speed is read while it moves.
+    ASSERT_EQ(host.setState("lowPowerMode", false), QString());
+    ASSERT_TRUE(waitUntil([&] { return host.wallpaperAnimating() && host.wallpaperFrames() > stillFrames; }, kFrameTimeout));
 
     // Speed 0: nothing moves, but every pause and resume cross-fades to a new colour order.
-    ASSERT_EQ(host.setState("lowPowerMode", false), QString());
     PreferenceKeys::speed.light.setValue(0.0);
-    QImage resting;
-    ASSERT_TRUE(waitForStillWallpaper(host, &resting));
+    const QImage resting = host.stillWallpaper(kFrameTimeout);
+    ASSERT_FALSE(resting.isNull()) << "still animating at speed 0";
+    const qulonglong restingFrames = host.wallpaperFrames();
     ASSERT_EQ(host.setState("callScreen", true), QString());
-    ASSERT_TRUE(waitUntil([&] { return host.grabWallpaper() != resting; }, kFrameTimeout));
-    QImage reordered;
-    ASSERT_TRUE(waitForStillWallpaper(host, &reordered));
+    ASSERT_TRUE(waitUntil([&] { return host.wallpaperFrames() > restingFrames; }, kFrameTimeout)) << "no cross-fade on pause";
+    const QImage reordered = host.stillWallpaper(kFrameTimeout);
+    ASSERT_FALSE(reordered.isNull()) << "the cross-fade does not end";
     EXPECT_NE(reordered, resting);
 }
 
@@ -207,10 +196,9 @@ TEST_P(HomeScreenEnabling, SwitchesReadAtLoadDecideWhetherAWallpaperExists)
     EXPECT_TRUE(waitUntil([&] { return wallpaperViews(host, "lock") == c.lockViews && wallpaperViews(host, "home") == c.homeViews; }))
         << wallpaperViews(host, "lock") << " " << wallpaperViews(host, "home");
     if (c.lockViews + c.homeViews == 0) {
-        // Only the static wallpaper: nothing moves.
-        const QImage a = host.grabWallpaper();
-        spinEventLoop(std::chrono::milliseconds(300));
-        EXPECT_EQ(host.grabWallpaper(), a);
+        // Only the static wallpaper: nothing that could move.
+        EXPECT_FALSE(host.wallpaperAnimating());
+        EXPECT_EQ(host.wallpaperFrames(), 0u);
     }
 }
 
@@ -250,12 +238,16 @@ TEST(HomeScreenHost, DisplayModeChoosesTheScreensThatCarryTheWallpaper)
 
 TEST(HomeScreenHost, RelaunchRestartsReadsTheNewValuesAndOpensTheTargetUrl)
 {
+    PreferenceKeys::lockPreset.light.setValue(QStringLiteral("ocean"));
     HomeScreenClient host;
     ASSERT_TRUE(host.start()) << host.standardError().toStdString();
     ASSERT_TRUE(waitUntil([&] { return wallpaperViews(host, "lock") == 1; }));
 
     PreferenceKeys::isEnabled.setValue(false); // takes effect with the restart only
-    spinEventLoop(std::chrono::milliseconds(200));
+    // Posts arrive in order: once the preset stored after it shows, the switch has been read.
+    PreferenceKeys::lockPreset.light.setValue(QStringLiteral("sunset"));
+    ASSERT_TRUE(waitUntil([&] { return MeanColor::of(host.grabWallpaper()).distanceTo(MeanColor::ofPreset("sunset")) < 40; },
+                          kFrameTimeout));
     EXPECT_EQ(wallpaperViews(host, "lock"), 1);
 
     // A target that is not an absolute URL is dropped with an error; the home screen restarts all

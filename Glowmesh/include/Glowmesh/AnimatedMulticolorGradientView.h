@@ -19,6 +19,8 @@ class VivraPreset;
 // queue.
 class AnimatedMulticolorGradientView : public MulticolorGradientView {
     Q_OBJECT
+    // Read by name by a host that shows the view without linking the renderer.
+    Q_PROPERTY(bool animating READ isAnimating)
 
 public:
     // One coloured point of the gradient.
@@ -87,6 +89,12 @@ public:
     bool frameLimiterShouldScheduleNextFrame() const;
     bool isColorTransitionCompleted() const;
     bool shouldRenderNextFrameWithinSynchornization() const;
+
+    // Whether frames are coming: the view gets ticks, is not stopped, and a tick would move or fade
+    // the speckles or draw a changed input (the frame limiter's wait between two frames included),
+    // or a tick is drawing one now. False means the picture stays as it is until an input, the
+    // execution status or the view's visibility changes. Main thread only.
+    bool isAnimating() const;
 
     // Advances the speckles by deltaTime seconds and stores the parameters they give. Callable from
     // any thread.

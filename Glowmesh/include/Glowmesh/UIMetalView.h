@@ -19,6 +19,8 @@ class MetalViewCore;
 class UIMetalView : public QWidget {
     Q_OBJECT
     Q_PROPERTY(double alpha READ alpha WRITE setAlpha)
+    // Read by name by a host that shows the view without linking the renderer.
+    Q_PROPERTY(qulonglong presentedFrames READ presentedFrameCount)
 
 public:
     explicit UIMetalView(QWidget* parent = nullptr);
@@ -41,6 +43,8 @@ public:
 
     // The drawable the view shows now, none before the first presented frame.
     std::shared_ptr<MetalDrawable> presentedDrawable() const { return m_presentedDrawable; }
+    // Frames presented on the view's layer since it was made. Main thread only.
+    qulonglong presentedFrameCount() const { return m_presentedFrameCount; }
 
 protected:
     // For subclasses that bring their own core (the part that ticks reach).
@@ -65,6 +69,7 @@ private:
     std::shared_ptr<MetalViewCore> m_core;
     std::shared_ptr<MetalLink> m_metalLink;
     std::shared_ptr<MetalDrawable> m_presentedDrawable;
+    qulonglong m_presentedFrameCount = 0;
     double m_alpha = 1.0;
     std::vector<QPointer<QWidget>> m_watchedAncestors;
 };

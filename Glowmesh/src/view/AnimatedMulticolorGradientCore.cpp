@@ -191,12 +191,23 @@ void AnimatedMulticolorGradientCore::render()
     m_lastRenderExecution.store(obtainCurrentTimestamp());
 }
 
+bool AnimatedMulticolorGradientCore::isAnimating(bool getsTicks) const
+{
+    // The conditions first: a tick marks itself drawing before its update clears them.
+    // A stopped view draws nothing on its ticks.
+    const bool moving = getsTicks && renderExecutionStatus() == RenderExecutionStatus::normal
+        && (!isColorTransitionCompleted() || speed() > 0 || renderInputWasModified());
+    return moving || m_tickDrawing.load();
+}
+
 void AnimatedMulticolorGradientCore::vsync()
 {
     if (!shouldRenderNextFrameWithinSynchornization())
         return; // nothing moves on this tick
+    m_tickDrawing.store(true);
     updateRenderParameters(cappedDeltaTime());
     renderIfNeeded();
+    m_tickDrawing.store(false);
 }
 
 void AnimatedMulticolorGradientCore::layoutSublayers()

@@ -45,6 +45,9 @@ public:
     bool frameLimiterShouldScheduleNextFrame() const;
     bool isColorTransitionCompleted() const;
     bool shouldRenderNextFrameWithinSynchornization() const;
+    // The render decision without the frame limiter, for a view that gets ticks, or a tick
+    // drawing now.
+    bool isAnimating(bool getsTicks) const;
 
     void updateRenderParameters(double deltaTime);
     void initializeRenderParameters();
@@ -64,6 +67,9 @@ private:
     std::atomic<double> m_lastRenderParametersUpdate{0};
     std::atomic<double> m_lastRenderExecution{0};
     std::atomic<bool> m_renderInputWasModified{false};
+    // Set by a tick from its decision to draw until its frame is presented: the update clears
+    // what let it through before the frame shows.
+    std::atomic<bool> m_tickDrawing{false};
 
     mutable std::mutex m_specklesAccessLock; // guards m_speckles
     std::vector<Speckle> m_speckles;

@@ -117,6 +117,11 @@ bool AnimatedMulticolorGradientView::shouldRenderNextFrameWithinSynchornization(
     return animatedCore().shouldRenderNextFrameWithinSynchornization();
 }
 
+bool AnimatedMulticolorGradientView::isAnimating() const
+{
+    return animatedCore().isAnimating(metalLink() && qualifiedForUpdate());
+}
+
 void AnimatedMulticolorGradientView::updateRenderParameters(double deltaTime)
 {
     const auto core = std::static_pointer_cast<AnimatedMulticolorGradientCore>(sharedCore());

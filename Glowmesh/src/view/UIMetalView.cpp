@@ -185,6 +185,7 @@ bool UIMetalView::event(QEvent* event)
 void UIMetalView::displayDrawable(const std::shared_ptr<MetalDrawable>& drawable)
 {
     m_presentedDrawable = drawable;
+    ++m_presentedFrameCount;
     update();
 }
 

@@ -42,6 +42,8 @@ signals:
 
 private:
     void cancelTimerFired();
+    // Back to the values of a new instance, no timer running (the shared one, between test cases).
+    void startAfresh();
 
     // Owned, so a fire never reaches a destroyed instance.
     std::unique_ptr<platform::ThrottleTimer> m_cancelTimer;

@@ -42,6 +42,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "platform/testing/MockClock.h"
 #include "platform/testing/NotifyProbe.h"
 
 #include <QLabel>
@@ -325,10 +326,24 @@ TEST_F(Window, AccentChangesMoveWithTheSpringsOfTheStackTheSwitcherAndTheHint)
     ASSERT_EQ(shown(), (std::array{before, before, before, before}));
 
     SpringValue::setAnimationsEnabled(true);
+    platform::testing::MockClock clock; // the springs move as far as the test steps it, no further
     vm()->setHomeDisplayColors({tintOfLightness(35, 50, 30), greyOfLightness(70)});
     const QColor after = vm()->homeAccentColor().toQColor();
     ASSERT_NE(before, after);
+    ASSERT_TRUE(platform::testing::drainMainQueue()); // every spring has its new target
     EXPECT_EQ(shown(), (std::array{before, before, before, before}));
+
+    // Between the two on every channel, and neither of them.
+    const auto between = [&](const QColor& c) {
+        const auto within = [](float value, float a, float b) { return std::min(a, b) <= value && value <= std::max(a, b); };
+        return c != before && c != after && within(c.redF(), before.redF(), after.redF())
+            && within(c.greenF(), before.greenF(), after.greenF()) && within(c.blueF(), before.blueF(), after.blueF());
+    };
+    clock.advance(0.1);
+    EXPECT_TRUE(platform::testing::waitUntil([&] { return std::ranges::all_of(shown(), between); }, kArrival))
+        << shown()[0].name().toStdString() << " " << shown()[1].name().toStdString() << " " << shown()[2].name().toStdString()
+        << " " << shown()[3].name().toStdString() << " from " << before.name().toStdString() << " to " << after.name().toStdString();
+    clock.advance(10);
     EXPECT_TRUE(platform::testing::waitUntil([&] { return shown() == std::array{after, after, after, after}; }, kArrival));
     EXPECT_EQ(panel()->card()->palette().color(QPalette::ButtonText), after);
 }

@@ -64,6 +64,8 @@ public slots:
     void SetState(const QString& name, bool on) { m_services->setState(name, on); }
     // "light", "dark" or "unspecified".
     void SetAppearance(const QString& appearance) { m_services->setAppearance(appearance); }
+    // Also the wallpaper of the screen in front: wallpaperAnimating (whether its picture may still
+    // change) and wallpaperFrames (the frames it presented).
     QVariantMap State() { return m_services->state(); }
     // The whole screen, and the wallpaper of the screen in front without its content, as PNG.
     QByteArray Grab() { return m_services->grab(); }

@@ -41,6 +41,30 @@ int wallpaperChildren(const QWidget* layer)
     return int(layer->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size());
 }
 
+// A plug-in's wallpaper view reports itself through these properties (the renderer's views have
+// them); the stand-in reads them by name and links no renderer.
+constexpr const char* kAnimatingProperty = "animating";
+constexpr const char* kPresentedFramesProperty = "presentedFrames";
+
+struct WallpaperMotion {
+    bool animating = false;
+    qulonglong presentedFrames = 0;
+};
+
+// The shown views in a layer: whether any of them animates, and the frames they presented.
+WallpaperMotion motionIn(const QWidget* layer)
+{
+    WallpaperMotion motion;
+    const auto widgets = layer->findChildren<QWidget*>();
+    for (const QWidget* widget : widgets) {
+        if (!widget->isVisibleTo(layer))
+            continue;
+        motion.animating = motion.animating || widget->property(kAnimatingProperty).toBool();
+        motion.presentedFrames += widget->property(kPresentedFramesProperty).toULongLong();
+    }
+    return motion;
+}
+
 } // namespace
 
 HomeScreenServices::HomeScreenServices(Collaborators collaborators, QObject* parent)
@@ -208,6 +232,9 @@ QVariantMap HomeScreenServices::state() const
     map.insert(QStringLiteral("openedUrls"), m_openedUrls);
     map.insert(QStringLiteral("lockScreenWallpaperViews"), wallpaperChildren(m_collaborators.window.lockScreen()->wallpaperLayer()));
     map.insert(QStringLiteral("homeScreenWallpaperViews"), wallpaperChildren(m_collaborators.window.homeScreen()->wallpaperLayer()));
+    const WallpaperMotion motion = motionIn(frontWallpaperLayer());
+    map.insert(QStringLiteral("wallpaperAnimating"), motion.animating);
+    map.insert(QStringLiteral("wallpaperFrames"), motion.presentedFrames);
     map.insert(QStringLiteral("clearVideoCount"), m_collaborators.wallpapers.clearVideoCount());
     map.insert(QStringLiteral("pid"), qint64(QApplication::applicationPid()));
     map.insert(QStringLiteral("windowTitle"), m_collaborators.window.windowTitle());
@@ -225,10 +252,14 @@ QByteArray HomeScreenServices::grabWallpaper() const
 {
     if (refusesCaller())
         return {};
-    // The wallpaper of the screen in front: the lock screen while it covers the home screen.
+    return pngOf(frontWallpaperLayer()->grab());
+}
+
+WallpaperLayer* HomeScreenServices::frontWallpaperLayer() const
+{
+    // The lock screen's while it covers the home screen.
     const bool lockInFront = m_collaborators.device.isLocked();
-    WallpaperLayer* layer = lockInFront ? m_collaborators.window.lockScreen()->wallpaperLayer() : m_collaborators.window.homeScreen()->wallpaperLayer();
-    return pngOf(layer->grab());
+    return lockInFront ? m_collaborators.window.lockScreen()->wallpaperLayer() : m_collaborators.window.homeScreen()->wallpaperLayer();
 }
 
 void HomeScreenServices::quit()

@@ -11,6 +11,7 @@ class HomeScreenWindow;
 class Relauncher;
 class SimulatedDevice;
 class StaticWallpaperStore;
+class WallpaperLayer;
 
 // The object behind the stand-in's bus name: the relaunch service, the static wallpaper store and
 // the control interface for tests and scripts, each an adaptor on this object. Main thread only.
@@ -58,6 +59,8 @@ private:
     // True, after answering with an error, for a bus call from another user.
     bool refusesCaller() const;
     void fail(const QString& name, const QString& message);
+    // The wallpaper layer of the screen in front.
+    WallpaperLayer* frontWallpaperLayer() const;
 
     Collaborators m_collaborators;
     QStringList m_openedUrls;

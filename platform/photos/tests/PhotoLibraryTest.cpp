@@ -90,7 +90,7 @@ TEST(PhotoLibrary, ACompletionWhoseContextIsGoneIsDropped)
     PhotoLibrary::saveImage(solidImage(qRgb(1, 2, 3)), context.get(), [&](const std::optional<QString>&) { called = true; });
     context.reset();
     QThreadPool::globalInstance()->waitForDone();
-    platform::testing::spinEventLoop(std::chrono::milliseconds(50));
+    ASSERT_TRUE(platform::testing::drainMainQueue()); // the completion's turn has come and gone
     EXPECT_EQ(QDir(PhotoLibrary::folderPath()).entryList(QDir::Files).size(), 1);
     EXPECT_FALSE(called);
 }

@@ -112,12 +112,13 @@ TEST_P(DesktopPowerProfile, FollowsTheServiceWhenItComesAndGoes)
                            QStringLiteral("power-saver"), false);
     PowerState& power = PowerState::processInfo();
     power.followDesktopPowerProfile(QDBusConnection::sessionBus());
-    platform::testing::spinEventLoop(std::chrono::milliseconds(50));
+    ASSERT_EQ(power.followedDesktopService(), QString()) << "nothing registered yet, so nothing to read";
     ASSERT_FALSE(power.isLowPowerModeEnabled());
 
     // Started after the stand-in: read when it registers, then followed.
     fake.registerName();
     ASSERT_TRUE(waitUntil([&] { return power.isLowPowerModeEnabled(); }));
+    EXPECT_EQ(power.followedDesktopService(), QString::fromLatin1(c.service));
     fake.setProfile(QStringLiteral("balanced"));
     ASSERT_TRUE(waitUntil([&] { return !power.isLowPowerModeEnabled(); }));
     fake.setProfile(QStringLiteral("power-saver"));
@@ -126,9 +127,8 @@ TEST_P(DesktopPowerProfile, FollowsTheServiceWhenItComesAndGoes)
     // Gone while in "power-saver": the desktop no longer asks for it, and what the old owner
     // still sends is not listened to.
     fake.unregisterName();
-    ASSERT_TRUE(waitUntil([&] { return !power.isLowPowerModeEnabled(); }));
+    ASSERT_TRUE(waitUntil([&] { return !power.isLowPowerModeEnabled() && power.followedDesktopService().isEmpty(); }));
     fake.setProfile(QStringLiteral("power-saver"));
-    platform::testing::spinEventLoop(std::chrono::milliseconds(100));
     EXPECT_FALSE(power.isLowPowerModeEnabled());
 
     // Back again: followed again. The simulated switch outlives the service.
@@ -136,7 +136,7 @@ TEST_P(DesktopPowerProfile, FollowsTheServiceWhenItComesAndGoes)
     ASSERT_TRUE(waitUntil([&] { return power.isLowPowerModeEnabled(); }));
     power.setSimulatedLowPowerMode(true);
     fake.unregisterName();
-    platform::testing::spinEventLoop(std::chrono::milliseconds(100));
+    ASSERT_TRUE(waitUntil([&] { return power.followedDesktopService().isEmpty(); }));
     EXPECT_TRUE(power.isLowPowerModeEnabled());
     power.setSimulatedLowPowerMode(false);
     EXPECT_FALSE(power.isLowPowerModeEnabled());
@@ -173,7 +173,7 @@ TEST(DesktopPowerProfileAbsent, NoServiceLeavesTheSimulatedStateAlone)
 {
     PowerState& power = PowerState::processInfo();
     power.followDesktopPowerProfile(QDBusConnection::sessionBus());
-    platform::testing::spinEventLoop(std::chrono::milliseconds(50));
+    EXPECT_EQ(power.followedDesktopService(), QString());
     EXPECT_FALSE(power.isLowPowerModeEnabled());
 }
 

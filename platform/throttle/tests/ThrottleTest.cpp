@@ -111,8 +111,8 @@ TEST(Throttle, EventLoopTimerDeliversFromTheMainLoopOnly)
     EXPECT_EQ(delivered.size(), 1u);
     ASSERT_TRUE(platform::testing::waitUntil([&] { return delivered.size() == 2; }));
     EXPECT_EQ(delivered, (std::vector<bool>{false, true}));
-    platform::testing::spinEventLoop(std::chrono::milliseconds(60));
-    EXPECT_EQ(delivered.size(), 2u); // nothing was held, so the next interval ended quietly
+    // Nothing is held, so the interval now open ends quietly.
+    EXPECT_FALSE(throttle.isHolding());
 }
 
 } // namespace

@@ -42,6 +42,9 @@ signals:
     void allPresetNamesChanged(const QStringList& names);
 
 private:
+    // Back to the names of a new instance over an empty folder (the shared one, between test cases).
+    void forgetUserPresets();
+
     QStringList m_internalPresetNames;
     QStringList m_userDefinedPresetNames;
     QStringList m_allPresetNames;

@@ -23,7 +23,6 @@
 #include <QSlider>
 #include <QTemporaryDir>
 
-using platform::testing::spinEventLoop;
 using platform::testing::waitUntil;
 
 namespace {
@@ -88,8 +87,9 @@ TEST_F(PagesWithHomeScreen, SpeedZeroOnTheSettingsPageStillsTheRunningWallpaper)
 {
     HomeScreenClient host({QStringLiteral("--unlocked")});
     ASSERT_TRUE(host.start()) << host.standardError().toStdString();
-    const QImage first = host.grabWallpaper();
-    ASSERT_TRUE(waitUntil([&] { return host.grabWallpaper() != first; }, kFrameTimeout)) << host.standardError().toStdString();
+    // Moving at the stored speed until the new one arrives: frames keep coming.
+    ASSERT_TRUE(waitUntil([&] { return host.wallpaperAnimating() && host.wallpaperFrames() > 1; }, kFrameTimeout))
+        << host.standardError().toStdString();
 
     open();
     openPage("glowmesh://navigate/more");
@@ -100,14 +100,9 @@ TEST_F(PagesWithHomeScreen, SpeedZeroOnTheSettingsPageStillsTheRunningWallpaper)
     EXPECT_EQ(PreferenceKeys::speed.light.value(), 0.0);
     EXPECT_EQ(speed->shownLabelText(), QStringLiteral("0.0"));
 
-    QImage previous = host.grabWallpaper();
-    ASSERT_TRUE(waitUntil([&] {
-        spinEventLoop(std::chrono::milliseconds(300));
-        const QImage next = host.grabWallpaper();
-        const bool still = next == previous;
-        previous = next;
-        return still;
-    }, std::chrono::seconds(90)));
+    const QImage still = host.stillWallpaper(kFrameTimeout);
+    ASSERT_FALSE(still.isNull()) << "still animating at speed 0";
+    EXPECT_EQ(host.grabWallpaper(), still);
 }
 
 TEST_F(PagesWithHomeScreen, APresetMadeByTheShareTargetAppearsAndCanBeChosen)

@@ -37,6 +37,8 @@ protected:
 private:
     Application();
     void followQtApplication();
+    // Forgets the states and windows seen so far (between test cases).
+    void startAfresh();
     void watchWindow(QWindow* window);
     static bool isApplicationWindow(const QWindow& window);
     // The state the Qt application and its windows give; applied only when it changes, so a

@@ -26,7 +26,8 @@ enum class Appearance { unspecified, light, dark };
 
 // The background layers of the host's two screens. A plug-in may put its wallpaper into either;
 // the host keeps them for its lifetime, hides a layer together with its screen and paints its
-// static wallpaper in a layer that holds nothing else.
+// static wallpaper in a layer that holds nothing else. Where a wallpaper view has the Qt properties
+// "animating" (bool) and "presentedFrames" (qulonglong), the host reports them to its testers.
 struct WallpaperContainers {
     QWidget* lockScreen = nullptr;
     QWidget* homeScreen = nullptr;
@@ -61,12 +62,15 @@ public:
 
 private:
     HostPluginRegistry();
+    // Back to the state of a process whose host has not started (between test cases).
+    void awaitNewHost();
 
     bool m_ready = false;
     WallpaperContainers m_containers;
     std::map<HostState, bool> m_states;
     Appearance m_appearance = Appearance::unspecified;
-    std::vector<ReadyCallback> m_readyCallbacks;
+    std::vector<ReadyCallback> m_readyCallbacks;     // waiting for the host
+    std::vector<ReadyCallback> m_everyReadyCallback; // also those that ran
     std::vector<StateCallback> m_stateCallbacks;
     std::vector<AppearanceCallback> m_appearanceCallbacks;
 };

@@ -30,6 +30,9 @@ public:
     // Later calls do nothing.
     void followDesktopPowerProfile();
     void followDesktopPowerProfile(const QDBusConnection& bus);
+    // The service name followed now, empty while none is (nothing the desktop sends is listened
+    // to then). Main thread only.
+    QString followedDesktopService() const;
 
 signals:
     void powerStateDidChange();

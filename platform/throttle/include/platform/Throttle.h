@@ -73,6 +73,14 @@ public:
 
     bool isHolding() const { return m_held.has_value(); }
 
+    // Drops a held value and ends the interval: the next value is one after a quiet interval.
+    void cancel()
+    {
+        m_timer->stop();
+        m_timerArmed = false;
+        m_held.reset();
+    }
+
 private:
     // Ends the wait after a quiet interval as well as a full interval.
     void timerEnded()

@@ -14,6 +14,10 @@ bool waitUntil(const std::function<bool()>& predicate,
 // Runs the main event loop for the given time.
 void spinEventLoop(std::chrono::milliseconds duration);
 
+// Runs the main event loop until every block queued on the main queue so far, from any thread, has
+// run (they run in order); false when that takes longer than timeout.
+bool drainMainQueue(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
 // The current test case's sandbox: a temporary folder that holds HOME and the XDG folders.
 QString sandboxPath();
 
