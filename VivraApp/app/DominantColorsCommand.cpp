@@ -8,10 +8,12 @@
 #include "platform/GlobalQueue.h"
 
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QUrl>
 
 #include <exception>
 #include <future>
+#include <utility>
 
 using namespace commandline;
 
@@ -42,6 +44,10 @@ int runDominantColorsCommand(const QStringList& arguments)
         return kExitUsage;
     }
 
+    // The image readers' own warnings would come before the action's text, which says what was
+    // wrong in its own words; the reason stays on the line after the action's.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false"));
+
     HueprobeIntent intent;
     // A file manager may hand over a "file:" URL where a path is expected.
     const QString file = parser.positionalArguments().first();
@@ -51,28 +57,36 @@ int runDominantColorsCommand(const QStringList& arguments)
     intent.numberOfColors = numberOfColors;
 
     // The action never runs on the main thread: decoding and extraction go to the global queue.
-    std::promise<QString> result;
-    std::future<QString> answer = result.get_future();
+    // Only texts cross back, each owned by the side that reads it: an exception object handed
+    // through the promise would still be the worker's while the main thread reads it.
+    struct Outcome {
+        bool succeeded = false;
+        QStringList lines; // the colours, or the error's lines
+    };
+    std::promise<Outcome> result;
+    std::future<Outcome> answer = result.get_future();
     platform::globalAsync([&intent, &result] {
+        Outcome outcome;
         try {
-            result.set_value(intent.perform());
-        } catch (...) {
-            result.set_exception(std::current_exception());
+            outcome.lines = {intent.perform()};
+            outcome.succeeded = true;
+        } catch (const HueprobeIntent::Error& error) {
+            // The action's own text first, as a shortcut would show it, then what was wrong.
+            outcome.lines = {error.localizedDescription()};
+            if (!error.reason().isEmpty())
+                outcome.lines.append(error.reason());
+        } catch (const Hueprobe::ImageColorException&) {
+            // The extraction's error carries no text of its own.
+            outcome.lines = {QStringLiteral("The colors could not be read from the image.")};
+        } catch (const std::exception& error) {
+            outcome.lines = {QString::fromUtf8(error.what())};
         }
+        result.set_value(std::move(outcome));
     });
-    try {
-        printLine(stdout, answer.get());
+    const Outcome outcome = answer.get();
+    for (const QString& line : outcome.lines)
+        printLine(outcome.succeeded ? stdout : stderr, line);
+    if (outcome.succeeded)
         return 0;
-    } catch (const HueprobeIntent::Error& error) {
-        // The action's own text first, as a shortcut would show it, then what was wrong.
-        printLine(stderr, error.localizedDescription());
-        if (!error.reason().isEmpty())
-            printLine(stderr, error.reason());
-    } catch (const Hueprobe::ImageColorException&) {
-        // The extraction's error carries no text of its own.
-        printLine(stderr, QStringLiteral("The colors could not be read from the image."));
-    } catch (const std::exception& error) {
-        printLine(stderr, QString::fromUtf8(error.what()));
-    }
     return kExitActionFailed;
 }
