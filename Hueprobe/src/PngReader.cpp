@@ -9,7 +9,10 @@
 #include <QImageReader>
 #include <QtEndian>
 
+#include "Hueprobe/DominantColors.h"
+
 #include <libdeflate.h>
+#include <zlib.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -21,8 +24,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace Hueprobe {
@@ -34,6 +39,9 @@ constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '
 constexpr std::uint64_t kMaxInflateRatio = 1032;
 // From this many pixels on, the rows are averaged into the thumbnail on several threads.
 constexpr qint64 kParallelPixels = 256 * 1024;
+// Inflated rows up to this size are inflated at once (libdeflate, about three times as fast as
+// zlib); larger images are inflated a row at a time, so that memory stays bounded.
+constexpr std::uint64_t kMaxWholeInflate = std::uint64_t(32) << 20;
 
 std::uint32_t bigEndian32(const std::uint8_t* p)
 {
@@ -356,9 +364,103 @@ struct DeflateDecompressor {
     void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
 };
 
+// The pixel chunks inflated one filtered row at a time and unfiltered, holding two rows.
+class RowStream {
+public:
+    RowStream(const std::vector<std::pair<const std::uint8_t*, std::size_t>>& chunks, const Header& header)
+        : m_chunks(chunks)
+        , m_rowBytes(header.rowBytes())
+        , m_step(header.filterStep())
+        , m_buffers(2 * (m_rowBytes + 1), 0)
+        , m_row(m_buffers.data())
+        , m_previous(m_buffers.data() + m_rowBytes + 1)
+    {
+        if (inflateInit(&m_stream) != Z_OK)
+            throw std::bad_alloc();
+    }
+    ~RowStream() { inflateEnd(&m_stream); }
+    RowStream(const RowStream&) = delete;
+    RowStream& operator=(const RowStream&) = delete;
+
+    // The next row's pixels, unfiltered, valid until the next call; null where the data is
+    // damaged or ends early.
+    const std::uint8_t* next()
+    {
+        // The row before the first is all zeros, as the buffers start.
+        if (!inflateInto(m_row, m_rowBytes + 1) || !unfilter(m_row[0], m_row + 1, m_previous + 1, m_rowBytes, m_step))
+            return nullptr;
+        std::swap(m_row, m_previous);
+        return m_previous + 1;
+    }
+
+    // Whether the stream ends right after the last row, with its checksum right and every byte
+    // of the chunks used.
+    bool endsWhole()
+    {
+        std::uint8_t extra = 0;
+        m_stream.next_out = &extra;
+        m_stream.avail_out = 1;
+        for (;;) {
+            if (m_stream.avail_in == 0 && m_next < m_chunks.size()) {
+                m_stream.next_in = const_cast<Bytef*>(m_chunks[m_next].first);
+                m_stream.avail_in = uInt(m_chunks[m_next].second);
+                ++m_next;
+            }
+            const int status = inflate(&m_stream, Z_NO_FLUSH);
+            if (status == Z_STREAM_END)
+                break;
+            if (m_stream.avail_out == 0 || (status != Z_OK && status != Z_BUF_ERROR)
+                || (m_stream.avail_in == 0 && m_next >= m_chunks.size()))
+                return false;
+        }
+        if (m_stream.avail_out == 0 || m_stream.avail_in != 0)
+            return false;
+        for (; m_next < m_chunks.size(); ++m_next) {
+            if (m_chunks[m_next].second != 0)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    bool inflateInto(std::uint8_t* out, std::size_t length)
+    {
+        m_stream.next_out = out;
+        m_stream.avail_out = uInt(length);
+        while (m_stream.avail_out > 0) {
+            if (m_stream.avail_in == 0) {
+                if (m_next >= m_chunks.size())
+                    return false;
+                m_stream.next_in = const_cast<Bytef*>(m_chunks[m_next].first);
+                m_stream.avail_in = uInt(m_chunks[m_next].second);
+                ++m_next;
+                continue;
+            }
+            const int status = inflate(&m_stream, Z_NO_FLUSH);
+            if (status == Z_MEM_ERROR)
+                throw std::bad_alloc();
+            if (status == Z_STREAM_END)
+                return m_stream.avail_out == 0;
+            if (status != Z_OK && status != Z_BUF_ERROR)
+                return false;
+        }
+        return true;
+    }
+
+    const std::vector<std::pair<const std::uint8_t*, std::size_t>>& m_chunks;
+    std::size_t m_rowBytes;
+    std::size_t m_step;
+    std::vector<std::uint8_t> m_buffers; // two rows, each with its filter byte
+    std::uint8_t* m_row;                 // the one inflated next
+    std::uint8_t* m_previous;            // the one above it
+    z_stream m_stream{};
+    std::size_t m_next = 0; // the next chunk to feed in
+};
+
 } // namespace
 
-std::optional<ImageInput::Result> PngReader::read(const QByteArray& bytes, const QString& displayName, QSize maxSize)
+std::optional<ImageInput::Result> PngReader::read(const QByteArray& bytes, const QString& displayName,
+                                                 const ImageInput::TargetSize& targetSize)
 {
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
     const std::size_t size = std::size_t(bytes.size());
@@ -465,76 +567,108 @@ std::optional<ImageInput::Result> PngReader::read(const QByteArray& bytes, const
     if (rawSize > compressedSize * kMaxInflateRatio + 1024)
         return std::nullopt;
 
-    std::vector<std::uint8_t> joined;
-    const std::uint8_t* compressed = pixelChunks.front().first;
-    if (pixelChunks.size() > 1) {
-        joined.reserve(compressedSize);
-        for (const auto& [part, partLength] : pixelChunks)
-            joined.insert(joined.end(), part, part + partLength);
-        compressed = joined.data();
-    }
-    // Left uninitialised: the inflated data fills it whole or it is not used.
-    const std::unique_ptr<std::uint8_t[]> raw(new (std::nothrow) std::uint8_t[rawSize]);
-    if (!raw)
-        return std::nullopt;
-    const std::unique_ptr<libdeflate_decompressor, DeflateDecompressor> decompressor(libdeflate_alloc_decompressor());
-    if (!decompressor)
-        return std::nullopt;
-    std::size_t consumed = 0;
-    std::size_t produced = 0;
-    if (libdeflate_zlib_decompress_ex(decompressor.get(), compressed, compressedSize, raw.get(), rawSize, &consumed,
-                                      &produced)
-            != LIBDEFLATE_SUCCESS
-        || consumed != compressedSize || produced != rawSize)
-        return std::nullopt;
-
-    const std::vector<std::uint8_t> zeros(rowBytes, 0);
-    const std::uint8_t* previous = zeros.data();
-    for (std::uint32_t y = 0; y < header.height; ++y) {
-        std::uint8_t* row = raw.get() + std::size_t(y) * (rowBytes + 1);
-        if (!unfilter(row[0], row + 1, previous, rowBytes, header.filterStep()))
-            return std::nullopt;
-        previous = row + 1;
-    }
-    const auto rowAt = [&](int y) { return raw.get() + std::size_t(y) * (rowBytes + 1) + 1; };
-
     const QSize stored(int(header.width), int(header.height));
-    const QSize target = ImageInput::fittedSize(stored, maxSize);
+    QSize target = targetSize(stored).boundedTo(stored);
+    if (target.isEmpty())
+        target = stored;
     const RowConverter converter(header, palette, paletteSize, transparency);
     std::optional<ThumbnailAccumulator> accumulator;
     QImage whole;
-    if (target != stored) {
-        accumulator.emplace(stored, target);
-        std::atomic<bool> inPalette = true;
-        const int bands = qint64(header.width) * header.height < kParallelPixels ? 1 : std::clamp(target.height() / 8, 1, 16);
-        inBands(bands, [&](int index) {
-            ThumbnailAccumulator::Band band
-                = accumulator->band(target.height() * index / bands, target.height() * (index + 1) / bands);
-            for (int y = band.firstSourceRow(); y < band.endSourceRow(); ++y) {
-                band.addRow(y, [&](int first, int count, std::uint8_t* scratch) {
-                    if (!converter.convert(rowAt(y), std::size_t(first), std::size_t(count), scratch))
-                        inPalette = false;
-                    return scratch;
-                });
-            }
-        });
-        if (!inPalette)
-            return std::nullopt;
-    } else {
+    if (target == stored) {
         whole = QImage(stored, QImage::Format_RGBA8888);
         // Within the budget and still more than a QImage holds (a row of 2^26 pixels is one bit
-        // past its limit), or more than memory does: Qt's reader would only fail less clearly.
+        // past its limit), or more than memory does.
         if (whole.isNull()) {
-            return ImageInput::Result{{}, ImageInput::Error::tooLarge,
-                                      ImageInput::tr("The image “%1” (%2 × %3 pixels) could not be held in memory whole.")
-                                          .arg(displayName)
-                                          .arg(stored.width())
-                                          .arg(stored.height())};
+            if (std::uint64_t(stored.width()) * 32 > std::uint64_t(std::numeric_limits<int>::max()))
+                return ImageInput::Result{{}, ImageInput::Error::tooLarge,
+                                          ImageInput::tr("The image “%1” (%2 × %3 pixels) could not be held in memory whole.")
+                                              .arg(displayName)
+                                              .arg(stored.width())
+                                              .arg(stored.height())};
+            return ImageInput::outOfMemory(displayName, stored);
         }
+    } else {
+        accumulator.emplace(stored, target, kCountedAlpha);
+    }
+
+    if (rawSize <= kMaxWholeInflate) {
+        std::vector<std::uint8_t> joined;
+        const std::uint8_t* compressed = pixelChunks.front().first;
+        if (pixelChunks.size() > 1) {
+            joined.reserve(compressedSize);
+            for (const auto& [part, partLength] : pixelChunks)
+                joined.insert(joined.end(), part, part + partLength);
+            compressed = joined.data();
+        }
+        // Left uninitialised: the inflated data fills it whole or it is not used.
+        const std::unique_ptr<std::uint8_t[]> raw(new std::uint8_t[rawSize]);
+        const std::unique_ptr<libdeflate_decompressor, DeflateDecompressor> decompressor(libdeflate_alloc_decompressor());
+        if (!decompressor)
+            throw std::bad_alloc();
+        std::size_t consumed = 0;
+        std::size_t produced = 0;
+        if (libdeflate_zlib_decompress_ex(decompressor.get(), compressed, compressedSize, raw.get(), rawSize, &consumed,
+                                          &produced)
+                != LIBDEFLATE_SUCCESS
+            || consumed != compressedSize || produced != rawSize)
+            return std::nullopt;
+
+        const std::vector<std::uint8_t> zeros(rowBytes, 0);
+        const std::uint8_t* previous = zeros.data();
+        for (std::uint32_t y = 0; y < header.height; ++y) {
+            std::uint8_t* row = raw.get() + std::size_t(y) * (rowBytes + 1);
+            if (!unfilter(row[0], row + 1, previous, rowBytes, header.filterStep()))
+                return std::nullopt;
+            previous = row + 1;
+        }
+        const auto rowAt = [&](int y) { return raw.get() + std::size_t(y) * (rowBytes + 1) + 1; };
+
+        if (accumulator) {
+            std::atomic<bool> inPalette = true;
+            const int bands = qint64(header.width) * header.height < kParallelPixels ? 1 : std::clamp(target.height() / 8, 1, 16);
+            inBands(bands, [&](int index) {
+                ThumbnailAccumulator::Band band
+                    = accumulator->band(target.height() * index / bands, target.height() * (index + 1) / bands);
+                for (int y = band.firstSourceRow(); y < band.endSourceRow(); ++y) {
+                    band.addRow(y, [&](int first, int count, std::uint8_t* scratch) {
+                        if (!converter.convert(rowAt(y), std::size_t(first), std::size_t(count), scratch))
+                            inPalette = false;
+                        return scratch;
+                    });
+                }
+            });
+            if (!inPalette)
+                return std::nullopt;
+        } else {
+            for (int y = 0; y < stored.height(); ++y) {
+                if (!converter.convert(rowAt(y), 0, header.width, whole.scanLine(y)))
+                    return std::nullopt;
+            }
+        }
+    } else {
+        // A row at a time, in order: what is kept is two rows and the target's sums.
+        RowStream rows(pixelChunks, header);
+        std::optional<ThumbnailAccumulator::Band> band;
+        if (accumulator)
+            band.emplace(accumulator->band(0, target.height()));
+        bool inPalette = true;
         for (int y = 0; y < stored.height(); ++y) {
-            if (!converter.convert(rowAt(y), 0, header.width, whole.scanLine(y)))
+            const std::uint8_t* row = rows.next();
+            if (!row)
+                return std::nullopt;
+            if (band) {
+                band->addRow(y, [&](int first, int count, std::uint8_t* scratch) {
+                    inPalette = converter.convert(row, std::size_t(first), std::size_t(count), scratch) && inPalette;
+                    return scratch;
+                });
+            } else {
+                inPalette = converter.convert(row, 0, header.width, whole.scanLine(y)) && inPalette;
+            }
+            if (!inPalette)
                 return std::nullopt;
         }
+        if (!rows.endsWhole())
+            return std::nullopt;
     }
 
     QColorSpace colorSpace;

@@ -86,7 +86,13 @@ int runDominantColorsCommand(const QStringList& arguments)
     const Outcome outcome = answer.get();
     for (const QString& line : outcome.lines)
         printLine(outcome.succeeded ? stdout : stderr, line);
-    if (outcome.succeeded)
+    if (outcome.succeeded) {
+        // An empty line is the action's result; only the terminal learns why.
+        if (outcome.lines.value(0).isEmpty()) {
+            printLine(stderr, QStringLiteral("The image “%1” has no pixel opaque enough to count: it has no colors.")
+                                  .arg(QFileInfo(intent.inputImage).fileName()));
+        }
         return 0;
+    }
     return kExitActionFailed;
 }

@@ -7,10 +7,10 @@
 
 namespace platform::testing {
 
-// A PNG of one colour written byte by byte, so that any size can be had cheaply: a row of
-// millions of pixels or millions of rows compress to kilobytes. 8 bits per sample, grey (the
-// colour's green) or RGB. Header-only, so that benchmarks use it too.
-inline QByteArray handWrittenPng(int width, int height, QRgb color, bool grey = false)
+// A PNG of width x height pixels, 8 bits per sample, of the given colour type (0 grey, 2 RGB,
+// 6 RGBA) whose every row is `row` (the row's pixel bytes, without the filter byte), written
+// byte by byte. Header-only, so that benchmarks use it too.
+inline QByteArray handWrittenPngOfRows(int width, int height, int colorType, const QByteArray& row)
 {
     const auto bigEndian = [](std::uint32_t value) {
         QByteArray out(4, '\0');
@@ -30,14 +30,30 @@ inline QByteArray handWrittenPng(int width, int height, QRgb color, bool grey = 
     };
     QByteArray header = bigEndian(std::uint32_t(width)) + bigEndian(std::uint32_t(height));
     header += QByteArray("\x08\x00\x00\x00\x00", 5);
-    header[9] = char(grey ? 0 : 2);
-    QByteArray pixel(1, char(qGreen(color)));
-    if (!grey)
-        pixel = QByteArray(1, char(qRed(color))) + pixel + QByteArray(1, char(qBlue(color)));
-    const QByteArray row = QByteArray(1, '\0') + pixel.repeated(width); // filter: none
+    header[9] = char(colorType);
     // qCompress puts the length before the zlib stream.
-    const QByteArray pixels = qCompress(row.repeated(height), 9).mid(4);
+    const QByteArray pixels = qCompress((QByteArray(1, '\0') + row).repeated(height), 9).mid(4); // filter: none
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", pixels) + chunk("IEND", {});
+}
+
+// A PNG of one colour, so that any size can be had cheaply: a row of millions of pixels or
+// millions of rows compress to kilobytes. Grey (the colour's green), RGB, or RGBA with the
+// colour's alpha.
+enum class PngKind { grey, rgb, rgba };
+inline QByteArray handWrittenPng(int width, int height, QRgb color, PngKind kind)
+{
+    QByteArray pixel(1, char(qGreen(color)));
+    if (kind != PngKind::grey)
+        pixel = QByteArray(1, char(qRed(color))) + pixel + QByteArray(1, char(qBlue(color)));
+    if (kind == PngKind::rgba)
+        pixel += char(qAlpha(color));
+    const int colorType = kind == PngKind::grey ? 0 : kind == PngKind::rgb ? 2 : 6;
+    return handWrittenPngOfRows(width, height, colorType, pixel.repeated(width));
+}
+
+inline QByteArray handWrittenPng(int width, int height, QRgb color, bool grey = false)
+{
+    return handWrittenPng(width, height, color, grey ? PngKind::grey : PngKind::rgb);
 }
 
 } // namespace platform::testing
