@@ -1,8 +1,8 @@
 // Peak memory and time of reading the largest images within the budget (8192 x 8192) for their
 // colours: `vivra dominant-colors` and `huecatch` (its sheet posting at once), each run as its own
 // process, its peak resident size taken from wait4's rusage. The images (a photo-like picture as
-// baseline and progressive JPEG, RGB, RGBA and 16-bit PNG) are made once per run, which takes a
-// minute.
+// baseline and progressive JPEG, RGB, RGBA and 16-bit PNG with a calmer grain) are made once per run, which takes a
+// minute. Images go to Qt's own writers, without an application object.
 //
 // With VIVRA_BEFORE and HUECATCH_BEFORE naming other builds of the two programs (for example the
 // main checkout's), the same runs are made with those too, as "before"; VIVRA_AFTER and
@@ -12,7 +12,6 @@
 #include "platform/testing/PhotoLike.h"
 
 #include <QByteArray>
-#include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
 #include <QTemporaryDir>
@@ -27,6 +26,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -34,47 +34,64 @@ namespace {
 
 constexpr int kSide = 8192;
 
-struct Image {
-    const char* name;
-    QString path;
-};
+const char* const kNames[] = {"baseline_jpeg", "progressive_jpeg", "rgb_png", "rgba_png", "rgb16_png"};
+const char* const kFiles[] = {"baseline.jpg", "progressive.jpg", "rgb.png", "rgba.png", "rgb16.png"};
 
-std::vector<Image>& images()
+// Made in a child of its own: a child's peak memory starts from what its parent's was when it
+// was spawned, so this process never holds an image.
+void makeImages(const QString& folder)
 {
-    static std::vector<Image>* made = [] {
+    // The photo-like picture's fine grain, halved for PNG: at full grain an 8192 x 8192 PNG is
+    // past the 256 MB file limit.
+    QImage photo = platform::testing::photoLike(kSide, kSide);
+    QImage calmer = photo;
+    for (int y = 0; y < kSide; ++y) {
+        uchar* line = calmer.scanLine(y);
+        for (int x = 0; x < 4 * kSide; ++x)
+            line[x] &= 0xfc;
+    }
+    const auto save = [&](const QImage& image, const char* file, const char* format, bool progressive = false) {
+        QImageWriter writer(folder + "/" + file, format);
+        writer.setProgressiveScanWrite(progressive);
+        writer.setQuality(90);
+        if (!writer.write(image))
+            std::_Exit(1);
+    };
+    save(photo, kFiles[0], "jpeg");
+    save(photo, kFiles[1], "jpeg", true);
+    photo = QImage();
+    save(calmer, kFiles[2], "png");
+    {
+        // Alpha from transparent at the top edge to opaque halfway down.
+        QImage rgba = calmer.convertToFormat(QImage::Format_RGBA8888);
+        for (int y = 0; y < kSide / 2; ++y) {
+            uchar* line = rgba.scanLine(y);
+            for (int x = 0; x < kSide; ++x)
+                line[4 * x + 3] = uchar(255 * y / (kSide / 2));
+        }
+        save(rgba, kFiles[3], "png");
+    }
+    save(calmer.convertToFormat(QImage::Format_RGBX64), kFiles[4], "png");
+}
+
+const QString& imageFolder()
+{
+    static const QString folder = [] {
         static QTemporaryDir root;
         bench::usePrivateFolders(root.path());
         qputenv("HUECATCH_TEST_OPENED_LINKS", (root.path() + "/opened-links.txt").toUtf8());
         qputenv("HUECATCH_TEST_POST_NAME", "Bench");
-        QImage photo = platform::testing::photoLike(kSide, kSide);
-        const auto save = [&](const QImage& image, const char* file, const char* format, bool progressive = false) {
-            const QString path = root.path() + "/" + file;
-            QImageWriter writer(path, format);
-            writer.setProgressiveScanWrite(progressive);
-            writer.setQuality(90);
-            writer.setCompression(1);
-            if (!writer.write(image))
-                std::abort();
-            return path;
-        };
-        auto* list = new std::vector<Image>;
-        list->push_back({"baseline_jpeg", save(photo, "baseline.jpg", "jpeg")});
-        list->push_back({"progressive_jpeg", save(photo, "progressive.jpg", "jpeg", true)});
-        list->push_back({"rgb_png", save(photo, "rgb.png", "png")});
-        {
-            // Alpha from the top edge's transparent to opaque halfway down.
-            QImage rgba = photo.convertToFormat(QImage::Format_RGBA8888);
-            for (int y = 0; y < kSide / 2; ++y) {
-                uchar* line = rgba.scanLine(y);
-                for (int x = 0; x < kSide; ++x)
-                    line[4 * x + 3] = uchar(255 * y / (kSide / 2));
-            }
-            list->push_back({"rgba_png", save(rgba, "rgba.png", "png")});
+        const pid_t child = fork();
+        if (child == 0) {
+            makeImages(root.path());
+            std::_Exit(0);
         }
-        list->push_back({"rgb16_png", save(photo.convertToFormat(QImage::Format_RGBX64), "rgb16.png", "png")});
-        return list;
+        int status = 0;
+        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            std::abort();
+        return root.path();
     }();
-    return *made;
+    return folder;
 }
 
 struct Run {
@@ -107,7 +124,7 @@ Run runChild(const std::vector<std::string>& arguments)
 // One program on one image, its time as the iteration's and its peak memory as a counter.
 void readImage(benchmark::State& state, const std::string& program, bool huecatch, std::size_t image)
 {
-    const std::string path = images()[image].path.toStdString();
+    const std::string path = (imageFolder() + "/" + kFiles[image]).toStdString();
     double peak = 0;
     for (auto _ : state) {
         const Run run = huecatch ? runChild({program, path}) : runChild({program, "dominant-colors", path});
@@ -138,10 +155,9 @@ void registerAll()
         programs.push_back({"vivra_before", before, false});
     if (const char* before = std::getenv("HUECATCH_BEFORE"))
         programs.push_back({"huecatch_before", before, true});
-    const char* names[] = {"baseline_jpeg", "progressive_jpeg", "rgb_png", "rgba_png", "rgb16_png"};
-    for (std::size_t image = 0; image < std::size(names); ++image) {
+    for (std::size_t image = 0; image < std::size(kNames); ++image) {
         for (const Program& program : programs) {
-            benchmark::RegisterBenchmark((std::string(program.name) + "/" + names[image]).c_str(),
+            benchmark::RegisterBenchmark((std::string(program.name) + "/" + kNames[image]).c_str(),
                                          [program, image](benchmark::State& state) {
                                              readImage(state, program.path, program.huecatch, image);
                                          })
@@ -158,7 +174,6 @@ int main(int argc, char** argv)
 {
     bench::runUnderPrivateBusIfNone(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     registerAll();
     benchmark::RunSpecifiedBenchmarks();

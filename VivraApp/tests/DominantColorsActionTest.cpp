@@ -256,6 +256,39 @@ TEST(DominantColorsAction, LargestImagesAreReadWithinHalfAGigabyte)
     }
 }
 
+// Valid images that need more memory than is left are refused as such, not as damaged or empty:
+// a progressive JPEG keeps its coefficients (192 MB here) until its last scan, and Qt's reader of
+// interlaced PNG holds the whole image at 16 bits (128 MB here).
+TEST(DominantColorsAction, ImagesBeyondTheMemoryLeftSaySo)
+{
+    if (platform::testing::kSanitizedBuild)
+        GTEST_SKIP() << "a sanitizer reserves more address space than the limit";
+    constexpr rlim_t kLimit = rlim_t(250) << 20;
+    {
+        QImage full(8192, 8192, QImage::Format_RGB32);
+        full.fill(qRgb(0x20, 0x90, 0x88));
+        QFile jpeg(imagePath("progressive.jpg"));
+        ASSERT_TRUE(jpeg.open(QIODevice::WriteOnly));
+        jpeg.write(platform::testing::encoded(full, "jpeg", true));
+    }
+    QFile png(imagePath("interlaced.png"));
+    ASSERT_TRUE(png.open(QIODevice::WriteOnly));
+    png.write(platform::testing::handWrittenPngOfPixel(4096, 4096, QByteArray("\x20\x00\x90\x00\x88\x00\xff\xff", 8), 6, 16, true));
+    png.close();
+    for (const auto& [name, size] : {std::pair{"progressive.jpg", "8192 × 8192"}, std::pair{"interlaced.png", "4096 × 4096"}}) {
+        SCOPED_TRACE(name);
+        const VivraRun run = runVivra({"dominant-colors", imagePath(name)}, 60000, kLimit);
+        ASSERT_FALSE(run.crashed) << run.err.toStdString();
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, QString("The specified image is invalid.\nThere was not enough memory to read the image “%1” (%2 pixels).\n")
+                               .arg(name, QString::fromUtf8(size)));
+        // With memory enough, the same files are read.
+        const VivraRun enough = runVivra({"dominant-colors", imagePath(name)}, 60000);
+        EXPECT_EQ(enough.exitCode, 0) << enough.err.toStdString();
+        EXPECT_EQ(enough.out.size(), 8) << enough.out.toStdString();
+    }
+}
+
 TEST(DominantColorsAction, ArgumentsOutsideTheDeclaredRangeAreRefused)
 {
     QImage red(10, 10, QImage::Format_RGB32);
