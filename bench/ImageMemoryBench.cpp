@@ -1,7 +1,7 @@
 // Peak memory and time of reading the largest images within the budget (8192 x 8192) for their
 // colours: `vivra dominant-colors` and `huecatch` (its sheet posting at once), each run as its own
 // process, its peak resident size taken from wait4's rusage. The images (a photo-like picture as
-// baseline and progressive JPEG, RGB, RGBA and 16-bit PNG with a calmer grain) are made once per run, which takes a
+// baseline and progressive JPEG, RGB, RGBA and 16-bit PNG) are made once per run, which takes a
 // minute. Images go to Qt's own writers, without an application object.
 //
 // With VIVRA_BEFORE and HUECATCH_BEFORE naming other builds of the two programs (for example the
@@ -12,6 +12,7 @@
 #include "platform/testing/PhotoLike.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <QTemporaryDir>
@@ -41,29 +42,22 @@ const char* const kFiles[] = {"baseline.jpg", "progressive.jpg", "rgb.png", "rgb
 // was spawned, so this process never holds an image.
 void makeImages(const QString& folder)
 {
-    // The photo-like picture's fine grain, halved for PNG: at full grain an 8192 x 8192 PNG is
-    // past the 256 MB file limit.
     QImage photo = platform::testing::photoLike(kSide, kSide);
-    QImage calmer = photo;
-    for (int y = 0; y < kSide; ++y) {
-        uchar* line = calmer.scanLine(y);
-        for (int x = 0; x < 4 * kSide; ++x)
-            line[x] &= 0xfc;
-    }
     const auto save = [&](const QImage& image, const char* file, const char* format, bool progressive = false) {
         QImageWriter writer(folder + "/" + file, format);
         writer.setProgressiveScanWrite(progressive);
-        writer.setQuality(90);
+        // Qt takes a PNG's quality for its compression: left at its default there.
+        if (QByteArray(format) == "jpeg")
+            writer.setQuality(90);
         if (!writer.write(image))
             std::_Exit(1);
     };
     save(photo, kFiles[0], "jpeg");
     save(photo, kFiles[1], "jpeg", true);
-    photo = QImage();
-    save(calmer, kFiles[2], "png");
+    save(photo, kFiles[2], "png");
     {
         // Alpha from transparent at the top edge to opaque halfway down.
-        QImage rgba = calmer.convertToFormat(QImage::Format_RGBA8888);
+        QImage rgba = photo.convertToFormat(QImage::Format_RGBA8888);
         for (int y = 0; y < kSide / 2; ++y) {
             uchar* line = rgba.scanLine(y);
             for (int x = 0; x < kSide; ++x)
@@ -71,7 +65,7 @@ void makeImages(const QString& folder)
         }
         save(rgba, kFiles[3], "png");
     }
-    save(calmer.convertToFormat(QImage::Format_RGBX64), kFiles[4], "png");
+    save(photo.convertToFormat(QImage::Format_RGBX64), kFiles[4], "png");
 }
 
 const QString& imageFolder()
@@ -136,6 +130,7 @@ void readImage(benchmark::State& state, const std::string& program, bool huecatc
         peak = std::max(peak, run.peakMegabytes);
     }
     state.counters["peak_MB"] = peak;
+    state.counters["file_MB"] = double(QFileInfo(QString::fromStdString(path)).size()) / (1 << 20);
 }
 
 void registerAll()
