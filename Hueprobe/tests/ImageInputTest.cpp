@@ -232,6 +232,45 @@ TEST(ImageInput, BytesAstrayBetweenJpegSegmentsAreSkippedAsDecodersSkipThem)
     EXPECT_EQ(cut.errorText, "The image “cut.jpg” is incomplete.");
 }
 
+TEST(ImageInput, JpegIsTurnedAsItsFileSaysLikeQtsReaderTurnsIt)
+{
+    // Four quadrants of their own colours, 64 x 32, in each of the eight orientations.
+    QImage image(64, 32, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, 32, 16, QColor(220, 30, 30));
+    painter.fillRect(32, 0, 32, 16, QColor(30, 220, 30));
+    painter.fillRect(0, 16, 32, 16, QColor(30, 30, 220));
+    painter.fillRect(32, 16, 32, 16, QColor(230, 230, 40));
+    painter.end();
+    for (int t = 0; t < 8; ++t) {
+        SCOPED_TRACE(t);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setTransformation(QImageIOHandler::Transformations(t));
+        ASSERT_TRUE(writer.write(image));
+        buffer.close();
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "jpeg");
+        reader.setAutoTransform(true);
+        const QImage expected = reader.read().convertToFormat(QImage::Format_RGBA8888);
+        for (const QSize maxSize : {QSize(), QSize(16, 16)}) {
+            const ImageInput::Result result = ImageInput::read(jpeg, "turned.jpg", maxSize);
+            ASSERT_EQ(result.error, ImageInput::Error::none) << result.errorText.toStdString();
+            const QImage wanted = maxSize.isEmpty() ? expected : expected.scaled(result.image.size());
+            ASSERT_EQ(result.image.size(), wanted.size());
+            for (const QPoint corner : {QPoint(0, 0), QPoint(wanted.width() - 1, 0), QPoint(0, wanted.height() - 1)}) {
+                const QColor got = pixelOf(result.image, corner.x(), corner.y());
+                const QColor want = pixelOf(wanted, corner.x(), corner.y());
+                EXPECT_NEAR(got.red(), want.red(), 40) << corner.x() << "," << corner.y();
+                EXPECT_NEAR(got.green(), want.green(), 40) << corner.x() << "," << corner.y();
+                EXPECT_NEAR(got.blue(), want.blue(), 40) << corner.x() << "," << corner.y();
+            }
+        }
+    }
+}
+
 TEST(ImageInput, LargeJpegIsReducedWhileDecoding)
 {
     QImage photo(3840, 2160, QImage::Format_RGB32);
