@@ -1,5 +1,7 @@
 #include "PngReader_p.h"
 
+#include "Hueprobe/DominantColors.h"
+
 #include "InBands_p.h"
 #include "ThumbnailAccumulator_p.h"
 
@@ -8,8 +10,6 @@
 #include <QColorSpace>
 #include <QImageReader>
 #include <QtEndian>
-
-#include "Hueprobe/DominantColors.h"
 
 #include <libdeflate.h>
 #include <zlib.h>
@@ -21,13 +21,17 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace Hueprobe {
@@ -457,6 +461,109 @@ private:
     std::size_t m_next = 0; // the next chunk to feed in
 };
 
+// Each of the stream's rows in order, as consume(y, row) takes them; false where the data is
+// damaged or ends early, or where consume said stop by returning false. Inflating and unfiltering
+// (the most of the work) run on a thread of their own a batch of rows ahead, so the two halves take
+// turns on two cores; where no thread can be had, or a row alone is larger than a batch, all runs
+// here, one row after the other.
+template <class Consume>
+bool forEachRow(RowStream& rows, int height, std::size_t rowBytes, Consume&& consume)
+{
+    constexpr std::size_t kBatchBytes = std::size_t(2) << 20;
+    const auto inOrder = [&] {
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t* row = rows.next();
+            if (!row || !consume(y, row))
+                return false;
+        }
+        return rows.endsWhole();
+    };
+    if (rowBytes > kBatchBytes)
+        return inOrder();
+
+    const int perBatch = int(std::max<std::size_t>(1, kBatchBytes / std::max<std::size_t>(rowBytes, 1)));
+    struct Shared {
+        std::mutex mutex; // guards every field but the batch bytes, which belong to whoever holds the slot
+        std::condition_variable changed;
+        std::vector<std::uint8_t> bytes[2];
+        bool full[2] = {false, false};
+        bool done = false;
+        bool whole = false;
+        bool outOfMemory = false;
+        bool stop = false;
+    } shared;
+    for (std::vector<std::uint8_t>& batch : shared.bytes)
+        batch.resize(std::size_t(perBatch) * rowBytes);
+
+    const auto produce = [&] {
+        bool whole = true;
+        bool stopped = false;
+        bool outOfMemory = false;
+        try {
+            for (int first = 0, index = 0; first < height && whole; first += perBatch, ++index) {
+                const int slot = index % 2;
+                {
+                    std::unique_lock lock(shared.mutex);
+                    shared.changed.wait(lock, [&] { return !shared.full[slot] || shared.stop; });
+                    stopped = shared.stop;
+                }
+                if (stopped)
+                    break;
+                const int count = std::min(perBatch, height - first);
+                for (int k = 0; k < count && whole; ++k) {
+                    const std::uint8_t* row = rows.next();
+                    if (row)
+                        std::memcpy(shared.bytes[slot].data() + std::size_t(k) * rowBytes, row, rowBytes);
+                    whole = row != nullptr;
+                }
+                if (whole) {
+                    const std::lock_guard lock(shared.mutex);
+                    shared.full[slot] = true;
+                    shared.changed.notify_all();
+                }
+            }
+            whole = whole && !stopped && rows.endsWhole();
+        } catch (const std::bad_alloc&) {
+            whole = false;
+            outOfMemory = true;
+        }
+        const std::lock_guard lock(shared.mutex);
+        shared.done = true;
+        shared.whole = whole;
+        shared.outOfMemory = outOfMemory;
+        shared.changed.notify_all();
+    };
+    std::thread producer;
+    try {
+        producer = std::thread(produce);
+    } catch (const std::system_error&) {
+        return inOrder();
+    }
+
+    bool consumed = true;
+    int y = 0;
+    for (int index = 0; consumed && y < height; ++index) {
+        const int slot = index % 2;
+        {
+            std::unique_lock lock(shared.mutex);
+            shared.changed.wait(lock, [&] { return shared.full[slot] || shared.done; });
+            if (!shared.full[slot])
+                break;
+        }
+        const int count = std::min(perBatch, height - y);
+        for (int k = 0; k < count && consumed; ++k, ++y)
+            consumed = consume(y, shared.bytes[slot].data() + std::size_t(k) * rowBytes);
+        const std::lock_guard lock(shared.mutex);
+        shared.full[slot] = false;
+        shared.stop = !consumed;
+        shared.changed.notify_all();
+    }
+    producer.join();
+    if (shared.outOfMemory)
+        throw std::bad_alloc();
+    return consumed && y == height && shared.whole;
+}
+
 } // namespace
 
 std::optional<ImageInput::Result> PngReader::read(const QByteArray& bytes, const QString& displayName,
@@ -646,16 +753,13 @@ std::optional<ImageInput::Result> PngReader::read(const QByteArray& bytes, const
             }
         }
     } else {
-        // A row at a time, in order: what is kept is two rows and the target's sums.
+        // A row at a time, in order: what is kept is a few megabytes of rows and the target's sums.
         RowStream rows(pixelChunks, header);
         std::optional<ThumbnailAccumulator::Band> band;
         if (accumulator)
             band.emplace(accumulator->band(0, target.height()));
         bool inPalette = true;
-        for (int y = 0; y < stored.height(); ++y) {
-            const std::uint8_t* row = rows.next();
-            if (!row)
-                return std::nullopt;
+        const bool read = forEachRow(rows, stored.height(), rowBytes, [&](int y, const std::uint8_t* row) {
             if (band) {
                 band->addRow(y, [&](int first, int count, std::uint8_t* scratch) {
                     inPalette = converter.convert(row, std::size_t(first), std::size_t(count), scratch) && inPalette;
@@ -664,10 +768,9 @@ std::optional<ImageInput::Result> PngReader::read(const QByteArray& bytes, const
             } else {
                 inPalette = converter.convert(row, 0, header.width, whole.scanLine(y)) && inPalette;
             }
-            if (!inPalette)
-                return std::nullopt;
-        }
-        if (!rows.endsWhole())
+            return inPalette;
+        });
+        if (!read)
             return std::nullopt;
     }
 
