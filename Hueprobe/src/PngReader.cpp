@@ -43,9 +43,6 @@ constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '
 constexpr std::uint64_t kMaxInflateRatio = 1032;
 // From this many pixels on, the rows are averaged into the thumbnail on several threads.
 constexpr qint64 kParallelPixels = 256 * 1024;
-// Inflated rows up to this size are inflated at once (libdeflate, about three times as fast as
-// zlib); larger images are inflated a row at a time, so that memory stays bounded.
-constexpr std::uint64_t kMaxWholeInflate = std::uint64_t(32) << 20;
 
 std::uint32_t bigEndian32(const std::uint8_t* p)
 {
@@ -567,7 +564,7 @@ bool forEachRow(RowStream& rows, int height, std::size_t rowBytes, Consume&& con
 } // namespace
 
 std::optional<ImageInput::Result> PngReader::read(const QByteArray& bytes, const QString& displayName,
-                                                 const ImageInput::TargetSize& targetSize)
+                                                 const ImageInput::TargetSize& targetSize, std::uint64_t maxWholeInflate)
 {
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
     const std::size_t size = std::size_t(bytes.size());
@@ -698,7 +695,7 @@ std::optional<ImageInput::Result> PngReader::read(const QByteArray& bytes, const
         accumulator.emplace(stored, target, kCountedAlpha);
     }
 
-    if (rawSize <= kMaxWholeInflate) {
+    if (rawSize <= maxWholeInflate) {
         std::vector<std::uint8_t> joined;
         const std::uint8_t* compressed = pixelChunks.front().first;
         if (pixelChunks.size() > 1) {

@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 
 namespace Hueprobe {
@@ -18,12 +19,19 @@ namespace Hueprobe {
 // Callable from any thread.
 class PngReader {
 public:
-    // Nothing where the general reader decides.
+    // Inflated rows up to this size are inflated at once (libdeflate, about three times as fast
+    // as zlib); larger images a batch of rows at a time, so that memory stays bounded.
+    static constexpr std::uint64_t kMaxWholeInflate = std::uint64_t(32) << 20;
+
+    // Nothing where the general reader decides. maxWholeInflate other than kMaxWholeInflate
+    // only in tests, to take either way with small images.
     static std::optional<ImageInput::Result> read(const QByteArray& bytes, const QString& displayName,
-                                                  const ImageInput::TargetSize& targetSize);
-    static std::optional<ImageInput::Result> read(const QByteArray& bytes, const QString& displayName, QSize maxSize)
+                                                  const ImageInput::TargetSize& targetSize,
+                                                  std::uint64_t maxWholeInflate = kMaxWholeInflate);
+    static std::optional<ImageInput::Result> read(const QByteArray& bytes, const QString& displayName, QSize maxSize,
+                                                  std::uint64_t maxWholeInflate = kMaxWholeInflate)
     {
-        return read(bytes, displayName, ImageInput::fittedWithin(maxSize));
+        return read(bytes, displayName, ImageInput::fittedWithin(maxSize), maxWholeInflate);
     }
 };
 
