@@ -8,14 +8,72 @@
 #include "platform/GlobalQueue.h"
 
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QUrl>
 
 #include <exception>
+#include <cstdio>
 #include <future>
 #include <utility>
 
+#include <unistd.h>
+
 using namespace commandline;
+
+namespace {
+
+// What the action's libraries write to stderr while it runs (Qt's image readers, and libpng on
+// its own), held in a file of its own and written out after the action's lines, so that the
+// reason stays on the line after the action's text. Where no file can be had, nothing is held.
+class HeldStderr {
+public:
+    HeldStderr()
+        : m_file(std::tmpfile())
+    {
+        std::fflush(stderr);
+        if (m_file)
+            m_saved = ::dup(STDERR_FILENO);
+        if (m_saved >= 0 && ::dup2(::fileno(m_file), STDERR_FILENO) < 0) {
+            ::close(m_saved);
+            m_saved = -1;
+        }
+    }
+    ~HeldStderr()
+    {
+        release();
+        if (m_file)
+            std::fclose(m_file);
+    }
+    HeldStderr(const HeldStderr&) = delete;
+    HeldStderr& operator=(const HeldStderr&) = delete;
+
+    // stderr as it was; what was held is written out by writeHeld().
+    void release()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+        m_released = true;
+    }
+    void writeHeld()
+    {
+        if (!m_file || !m_released)
+            return;
+        std::rewind(m_file);
+        char buffer[4096];
+        for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, m_file)) > 0;)
+            std::fwrite(buffer, 1, read, stderr);
+    }
+
+private:
+    std::FILE* m_file;
+    int m_saved = -1;
+    bool m_released = false;
+};
+
+} // namespace
 
 int runDominantColorsCommand(const QStringList& arguments)
 {
@@ -44,9 +102,9 @@ int runDominantColorsCommand(const QStringList& arguments)
         return kExitUsage;
     }
 
-    // The image readers' own warnings would come before the action's text, which says what was
-    // wrong in its own words; the reason stays on the line after the action's.
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false"));
+    // The image readers' own messages would come before the action's text, which says what was
+    // wrong in its own words: they follow it.
+    HeldStderr held;
 
     HueprobeIntent intent;
     // A file manager may hand over a "file:" URL where a path is expected.
@@ -84,15 +142,16 @@ int runDominantColorsCommand(const QStringList& arguments)
         result.set_value(std::move(outcome));
     });
     const Outcome outcome = answer.get();
+    held.release();
     for (const QString& line : outcome.lines)
         printLine(outcome.succeeded ? stdout : stderr, line);
-    if (outcome.succeeded) {
-        // An empty line is the action's result; only the terminal learns why.
-        if (outcome.lines.value(0).isEmpty()) {
-            printLine(stderr, QStringLiteral("The image “%1” has no pixel opaque enough to count: it has no colors.")
-                                  .arg(QFileInfo(intent.inputImage).fileName()));
-        }
-        return 0;
+    // An empty line is the action's result; only the terminal learns why.
+    if (outcome.succeeded && outcome.lines.value(0).isEmpty()) {
+        printLine(stderr, QStringLiteral("The image “%1” has no pixel opaque enough to count: it has no colors.")
+                              .arg(QFileInfo(intent.inputImage).fileName()));
     }
+    held.writeHeld();
+    if (outcome.succeeded)
+        return 0;
     return kExitActionFailed;
 }

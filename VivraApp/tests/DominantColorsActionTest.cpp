@@ -139,11 +139,12 @@ TEST(DominantColorsAction, MissingOrBrokenFilesGiveTheActionsError)
         const VivraRun run = runVivra({"dominant-colors", imagePath(c.file)});
         ASSERT_FALSE(run.crashed);
         EXPECT_NE(run.exitCode, 0);
-        // The action's own text, then the reader's reason (the image reader may say more before).
+        // The action's own text, then the reader's reason on the second line (whatever the image
+        // readers say comes after).
         const QStringList lines = run.err.trimmed().split('\n');
         ASSERT_GE(lines.size(), 2) << run.err.toStdString();
-        EXPECT_EQ(lines.at(lines.size() - 2), "The specified image is invalid.") << run.err.toStdString();
-        EXPECT_TRUE(lines.last().startsWith(QString::fromUtf8(c.reason))) << run.err.toStdString();
+        EXPECT_EQ(lines.at(0), "The specified image is invalid.") << run.err.toStdString();
+        EXPECT_TRUE(lines.at(1).startsWith(QString::fromUtf8(c.reason))) << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty());
     }
 }
