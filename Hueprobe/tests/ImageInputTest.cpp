@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 using namespace Hueprobe;
@@ -260,6 +261,11 @@ TEST(ImageInput, JpegIsTurnedAsItsFileSaysLikeQtsReaderTurnsIt)
             ASSERT_EQ(result.error, ImageInput::Error::none) << result.errorText.toStdString();
             const QImage wanted = maxSize.isEmpty() ? expected : expected.scaled(result.image.size());
             ASSERT_EQ(result.image.size(), wanted.size());
+            // At full size, the very pixels Qt's reader gives.
+            if (maxSize.isEmpty()) {
+                for (int y = 0; y < wanted.height(); ++y)
+                    ASSERT_EQ(std::memcmp(result.image.constScanLine(y), wanted.constScanLine(y), std::size_t(wanted.width()) * 4), 0) << y;
+            }
             for (const QPoint corner : {QPoint(0, 0), QPoint(wanted.width() - 1, 0), QPoint(0, wanted.height() - 1)}) {
                 const QColor got = pixelOf(result.image, corner.x(), corner.y());
                 const QColor want = pixelOf(wanted, corner.x(), corner.y());
