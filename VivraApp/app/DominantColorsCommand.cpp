@@ -5,14 +5,13 @@
 
 #include "Hueprobe/DominantColors.h"
 
-#include "platform/GlobalQueue.h"
-
 #include <QFileInfo>
 #include <QUrl>
 
-#include <exception>
 #include <cstdio>
-#include <future>
+#include <exception>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include <unistd.h>
@@ -114,34 +113,37 @@ int runDominantColorsCommand(const QStringList& arguments)
     intent.shouldOrderByLuminance = parser.isSet(sorted);
     intent.numberOfColors = numberOfColors;
 
-    // The action never runs on the main thread: decoding and extraction go to the global queue.
-    // Only texts cross back, each owned by the side that reads it: an exception object handed
-    // through the promise would still be the worker's while the main thread reads it.
+    // The action never runs on the main thread: decoding and extraction run on a thread of their
+    // own, which is joined. Only texts cross back, owned by the main thread once the worker has
+    // ended: an exception object handed across would still be the worker's while it is read. A
+    // thread of its own, not one of the global pool: where no thread can be started (memory
+    // short), the pool would leave the action queued for ever.
     struct Outcome {
         bool succeeded = false;
         QStringList lines; // the colours, or the error's lines
     };
-    std::promise<Outcome> result;
-    std::future<Outcome> answer = result.get_future();
-    platform::globalAsync([&intent, &result] {
-        Outcome outcome;
-        try {
-            outcome.lines = {intent.perform()};
-            outcome.succeeded = true;
-        } catch (const HueprobeIntent::Error& error) {
-            // The action's own text first, as a shortcut would show it, then what was wrong.
-            outcome.lines = {error.localizedDescription()};
-            if (!error.reason().isEmpty())
-                outcome.lines.append(error.reason());
-        } catch (const Hueprobe::ImageColorException&) {
-            // The extraction's error carries no text of its own.
-            outcome.lines = {QStringLiteral("The colors could not be read from the image.")};
-        } catch (const std::exception& error) {
-            outcome.lines = {QString::fromUtf8(error.what())};
-        }
-        result.set_value(std::move(outcome));
-    });
-    const Outcome outcome = answer.get();
+    Outcome outcome; // the worker's alone until it is joined
+    try {
+        std::thread worker([&intent, &outcome] {
+            try {
+                outcome.lines = {intent.perform()};
+                outcome.succeeded = true;
+            } catch (const HueprobeIntent::Error& error) {
+                // The action's own text first, as a shortcut would show it, then what was wrong.
+                outcome.lines = {error.localizedDescription()};
+                if (!error.reason().isEmpty())
+                    outcome.lines.append(error.reason());
+            } catch (const Hueprobe::ImageColorException&) {
+                // The extraction's error carries no text of its own.
+                outcome.lines = {QStringLiteral("The colors could not be read from the image.")};
+            } catch (const std::exception& error) {
+                outcome.lines = {QString::fromUtf8(error.what())};
+            }
+        });
+        worker.join();
+    } catch (const std::system_error&) {
+        outcome.lines = {QStringLiteral("There was not enough memory to run the action.")};
+    }
     held.release();
     for (const QString& line : outcome.lines)
         printLine(outcome.succeeded ? stdout : stderr, line);
