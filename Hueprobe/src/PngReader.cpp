@@ -458,19 +458,19 @@ private:
     std::size_t m_next = 0; // the next chunk to feed in
 };
 
-// Each of the stream's rows in order, as consume(y, row) takes them; false where the data is
-// damaged or ends early, or where consume said stop by returning false. Inflating and unfiltering
-// (the most of the work) run on a thread of their own a batch of rows ahead, so the two halves take
-// turns on two cores; where no thread can be had, or a row alone is larger than a batch, all runs
-// here, one row after the other.
+// The stream's rows in order, a batch at a time, as consume(first, count, bytes) takes them
+// (count rows of rowBytes each, one after the other); false where the data is damaged or ends
+// early, or where consume said stop by returning false. Inflating and unfiltering run on a thread
+// of their own a batch ahead, so that the two halves take turns; where no thread can be had, or a
+// row alone is larger than a batch, all runs here, a row at a time.
 template <class Consume>
-bool forEachRow(RowStream& rows, int height, std::size_t rowBytes, Consume&& consume)
+bool forEachBatch(RowStream& rows, int height, std::size_t rowBytes, Consume&& consume)
 {
-    constexpr std::size_t kBatchBytes = std::size_t(2) << 20;
+    constexpr std::size_t kBatchBytes = std::size_t(8) << 20;
     const auto inOrder = [&] {
         for (int y = 0; y < height; ++y) {
             const std::uint8_t* row = rows.next();
-            if (!row || !consume(y, row))
+            if (!row || !consume(y, 1, row))
                 return false;
         }
         return rows.endsWhole();
@@ -490,7 +490,7 @@ bool forEachRow(RowStream& rows, int height, std::size_t rowBytes, Consume&& con
         bool stop = false;
     } shared;
     for (std::vector<std::uint8_t>& batch : shared.bytes)
-        batch.resize(std::size_t(perBatch) * rowBytes);
+        batch.resize(std::size_t(std::min(perBatch, height)) * rowBytes);
 
     const auto produce = [&] {
         bool whole = true;
@@ -548,8 +548,8 @@ bool forEachRow(RowStream& rows, int height, std::size_t rowBytes, Consume&& con
                 break;
         }
         const int count = std::min(perBatch, height - y);
-        for (int k = 0; k < count && consumed; ++k, ++y)
-            consumed = consume(y, shared.bytes[slot].data() + std::size_t(k) * rowBytes);
+        consumed = consume(y, count, shared.bytes[slot].data());
+        y += count;
         const std::lock_guard lock(shared.mutex);
         shared.full[slot] = false;
         shared.stop = !consumed;
@@ -750,24 +750,47 @@ std::optional<ImageInput::Result> PngReader::read(const QByteArray& bytes, const
             }
         }
     } else {
-        // A row at a time, in order: what is kept is a few megabytes of rows and the target's sums.
+        // A batch of rows at a time, in order: what is kept is two batches and the target's sums.
+        // Each destination row is a band of its own, so that a batch is averaged on as many
+        // threads as it has destination rows.
         RowStream rows(pixelChunks, header);
-        std::optional<ThumbnailAccumulator::Band> band;
-        if (accumulator)
-            band.emplace(accumulator->band(0, target.height()));
-        bool inPalette = true;
-        const bool read = forEachRow(rows, stored.height(), rowBytes, [&](int y, const std::uint8_t* row) {
-            if (band) {
-                band->addRow(y, [&](int first, int count, std::uint8_t* scratch) {
-                    inPalette = converter.convert(row, std::size_t(first), std::size_t(count), scratch) && inPalette;
-                    return scratch;
-                });
-            } else {
-                inPalette = converter.convert(row, 0, header.width, whole.scanLine(y)) && inPalette;
+        std::vector<ThumbnailAccumulator::Band> bands;
+        if (accumulator) {
+            bands.reserve(std::size_t(target.height()));
+            for (int t = 0; t < target.height(); ++t)
+                bands.push_back(accumulator->band(t, t + 1));
+        }
+        std::atomic<bool> inPalette = true;
+        const bool read = forEachBatch(rows, stored.height(), rowBytes, [&](int first, int count, const std::uint8_t* bytes) {
+            const auto rowAt = [&](int y) { return bytes + std::size_t(y - first) * rowBytes; };
+            if (!accumulator) {
+                for (int y = first; y < first + count; ++y) {
+                    if (!converter.convert(rowAt(y), 0, header.width, whole.scanLine(y)))
+                        inPalette = false;
+                }
+                return bool(inPalette);
             }
-            return inPalette;
+            // The destination rows whose source rows this batch holds.
+            const auto covers = [&](const ThumbnailAccumulator::Band& band) {
+                return band.firstSourceRow() < first + count && band.endSourceRow() > first;
+            };
+            const auto begin = std::find_if(bands.begin(), bands.end(), covers);
+            const auto end = std::find_if_not(begin, bands.end(), covers);
+            inBands(int(end - begin), [&](int index) {
+                ThumbnailAccumulator::Band& band = *(begin + index);
+                const int from = std::max(first, band.firstSourceRow());
+                const int to = std::min(first + count, band.endSourceRow());
+                for (int y = from; y < to; ++y) {
+                    band.addRow(y, [&](int firstPixel, int pixels, std::uint8_t* scratch) {
+                        if (!converter.convert(rowAt(y), std::size_t(firstPixel), std::size_t(pixels), scratch))
+                            inPalette = false;
+                        return scratch;
+                    });
+                }
+            });
+            return bool(inPalette);
         });
-        if (!read)
+        if (!read || !inPalette)
             return std::nullopt;
     }
 
