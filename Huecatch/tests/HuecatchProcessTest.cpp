@@ -1,6 +1,7 @@
 #include "HuecatchFixtures.h"
 
 #include "platform/testing/ChildProcess.h"
+#include "platform/testing/EdgeImages.h"
 #include "platform/testing/HandWrittenPng.h"
 #include "platform/testing/HostileFiles.h"
 #include "platform/testing/TestSupport.h"
@@ -11,6 +12,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
+#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
@@ -243,5 +245,35 @@ TEST(HuecatchProcess, HostileFilesWithinAMemoryLimit)
             EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
             EXPECT_EQ(withoutRequests(run.opened), QStringList{"glowmesh://create-preset/?name=Sea%20View&colors=808080"});
         }
+    }
+}
+
+// The largest images within the budget are read in far less memory than they take decoded: a
+// few rows at a time into the thumbnail, a progressive JPEG with its coefficients alone.
+TEST(HuecatchProcess, LargestImagesAreReadWithinHalfAGigabyte)
+{
+    if (platform::testing::kSanitizedBuild)
+        GTEST_SKIP() << "a sanitizer reserves more address space than the limit";
+    constexpr rlim_t kLimit = rlim_t(512) << 20;
+    constexpr int kSide = 8192;
+    {
+        QImage full(kSide, kSide, QImage::Format_RGB32);
+        full.fill(qRgb(0x20, 0x90, 0x88));
+        written(platform::testing::encoded(full, "jpeg"), "large.jpg");
+        written(platform::testing::encoded(full, "jpeg", true), "large-progressive.jpg");
+    }
+    written(platform::testing::handWrittenPng(kSide, kSide, qRgba(0x20, 0x90, 0x88, 220), platform::testing::PngKind::rgba), "large.png");
+    for (const char* name : {"large.jpg", "large-progressive.jpg", "large.png"}) {
+        SCOPED_TRACE(name);
+        const ProcessRun run = huecatch({pathIn(name)}, "Sea View", {}, kLimit);
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        ASSERT_EQ(run.opened.size(), 1);
+        // JPEG keeps the colour within a step of its rounding.
+        const QString colors = QUrlQuery(QUrl(run.opened.first())).queryItemValue("colors");
+        ASSERT_EQ(colors.size(), 6) << colors.toStdString();
+        const QColor found("#" + colors);
+        EXPECT_NEAR(found.red(), 0x20, 2);
+        EXPECT_NEAR(found.green(), 0x90, 2);
+        EXPECT_NEAR(found.blue(), 0x88, 2);
     }
 }

@@ -4,9 +4,7 @@
 #include "Hueprobe/ColorSpaces.h"
 
 #include "Rounding_p.h"
-
-#include <QColorSpace>
-#include <QPainter>
+#include "ThumbnailAccumulator_p.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +19,6 @@ namespace {
 
 constexpr std::size_t kCandidateLimit = 500;
 constexpr std::size_t kResultLimit = 8;
-constexpr int kMinimumAlpha = 151;
 constexpr double kMergeDistance = 10.0;
 constexpr int kMeansCount = 8;
 
@@ -187,44 +184,44 @@ std::vector<ColorFrequency> dominantShares(const std::vector<ColorFrequency>& ke
     return shares;
 }
 
+QSize reducedSize(QSize size, DominantColorQuality quality)
+{
+    const double w = size.width();
+    const double h = size.height();
+    const std::optional<double> budget = pixelBudget(quality);
+    if (size.isEmpty() || !budget || *budget >= w * h)
+        return size;
+    const double r = std::sqrt(w * h / *budget);
+    double W = w / r;
+    double H = h / r;
+    if (W < 1) {
+        W = 1;
+        H = std::min(h, *budget);
+    } else if (H < 1) {
+        H = 1;
+        W = std::min(w, *budget);
+    }
+    // Whole pixels, never above the budget; a side a rounding error below a whole number keeps it.
+    constexpr double kSlack = 1e-9;
+    return {std::max(1, int(W * (1 + kSlack))), std::max(1, int(H * (1 + kSlack)))};
+}
+
 std::vector<ColorFrequency> dominantColorFrequencies(const QImage& image, DominantColorQuality quality)
 {
-    double W = image.width();
-    double H = image.height();
-    if (const auto budget = pixelBudget(quality); budget && *budget < W * H) {
-        const double r = std::sqrt(W * H / *budget);
-        W /= r;
-        H /= r;
-    }
-
-    QImage resized;
-    if (W == image.width() && H == image.height()) {
-        resized = image;
-    } else {
-        // Drawn like an image renderer of W x H points at scale 1: the bitmap covers the fractional
-        // edge, which is only partly painted.
-        resized = QImage(int(std::ceil(W)), int(std::ceil(H)), QImage::Format_RGBA8888_Premultiplied);
-        if (!resized.isNull()) {
-            resized.fill(Qt::transparent);
-            resized.setColorSpace(image.colorSpace());
-            // Qt scales its own premultiplied formats along another path than the rest, rounding
-            // differently: the same pixels would give other colours depending on how a reader
-            // happened to store them.
-            const bool painterFormat = image.format() == QImage::Format_RGB32
-                || image.format() == QImage::Format_ARGB32_Premultiplied;
-            QPainter painter(&resized);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(QRectF(0, 0, W, H),
-                              painterFormat ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
-        }
-    }
-    if (resized.isNull())
+    if (image.isNull())
+        throw ImageColorException(ImageColorError::cgImageFailure);
+    // Every source pixel is averaged into the reduced one it falls in, so that a reader can reduce
+    // rows as it decodes them and give the very same pixels.
+    const QSize size = reducedSize(image.size(), quality);
+    const QImage pixels = size == image.size() ? rgba8888(image) : ThumbnailAccumulator::reduced(image, size, kCountedAlpha);
+    if (pixels.isNull())
         throw ImageColorException(ImageColorError::cgImageFailure);
 
-    const QImage pixels = rgba8888(resized);
+    const double W = size.width();
+    const double H = size.height();
     ColorCounter counter(std::size_t(W * H));
     forEachPixel(pixels, [&](uchar r, uchar g, uchar b, uchar a) {
-        if (a >= kMinimumAlpha)
+        if (a >= kCountedAlpha)
             counter.add(std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | b);
     });
 
@@ -232,6 +229,11 @@ std::vector<ColorFrequency> dominantColorFrequencies(const QImage& image, Domina
     std::vector<ColorFrequency> candidates;
     for (const CountedColor& counted : counter.colors()) {
         if (counted.count > threshold)
+            candidates.emplace_back(colorOfKey(counted.key), counted.count);
+    }
+    // An image of many rare colours (noise) still has colours.
+    if (candidates.empty()) {
+        for (const CountedColor& counted : counter.colors())
             candidates.emplace_back(colorOfKey(counted.key), counted.count);
     }
     sortByFrequency(candidates);

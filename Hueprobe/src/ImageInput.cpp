@@ -1,6 +1,9 @@
 #include "Hueprobe/ImageInput.h"
 
+#include "Hueprobe/DominantColors.h"
+
 #include "InBands_p.h"
+#include "JpegReader_p.h"
 #include "JpegScan_p.h"
 #include "PngReader_p.h"
 #include "ThumbnailAccumulator_p.h"
@@ -15,58 +18,13 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <utility>
 #include <vector>
 
 namespace Hueprobe {
 namespace {
-
-// Area average of a decoded image into size (see ThumbnailAccumulator). The decoders' usual
-// formats are read as they are; others are converted to 8-bit RGBA first.
-QImage areaAveraged(const QImage& input, QSize size)
-{
-    QImage source = input;
-    // RGB32 and ARGB32 are 0xAARRGGBB words: bytes B, G, R, A on a little-endian machine.
-    const bool bgra = QSysInfo::ByteOrder == QSysInfo::LittleEndian
-        && (source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32);
-    if (!bgra && source.format() != QImage::Format_RGBA8888 && source.format() != QImage::Format_Indexed8)
-        source = source.convertToFormat(QImage::Format_RGBA8888);
-    std::array<std::uint8_t, 4 * 256> palette{};
-    if (source.format() == QImage::Format_Indexed8) {
-        const QList<QRgb> table = source.colorTable();
-        for (int i = 0; i < table.size() && i < 256; ++i) {
-            const QRgb c = table[i];
-            palette[std::size_t(4 * i)] = std::uint8_t(qRed(c));
-            palette[std::size_t(4 * i + 1)] = std::uint8_t(qGreen(c));
-            palette[std::size_t(4 * i + 2)] = std::uint8_t(qBlue(c));
-            palette[std::size_t(4 * i + 3)] = std::uint8_t(qAlpha(c));
-        }
-    }
-    ThumbnailAccumulator accumulator(source.size(), size);
-    ThumbnailAccumulator::Band whole = accumulator.band(0, size.height());
-    for (int sy = 0; sy < source.height(); ++sy) {
-        const uchar* line = source.constScanLine(sy);
-        if (source.format() == QImage::Format_RGBA8888) {
-            whole.addRow(sy, line);
-            continue;
-        }
-        whole.addRow(sy, [&](int first, int count, std::uint8_t* out) {
-            for (int x = first; x < first + count; ++x, out += 4) {
-                if (bgra) {
-                    out[0] = line[4 * x + 2];
-                    out[1] = line[4 * x + 1];
-                    out[2] = line[4 * x];
-                    out[3] = line[4 * x + 3];
-                } else {
-                    std::copy_n(&palette[std::size_t(4 * line[x])], 4, out);
-                }
-            }
-            return out - 4 * std::size_t(count);
-        });
-    }
-    return accumulator.result(input.colorSpace());
-}
 
 // Qt refuses to allocate more than its own limit (128 MB by default), less than an image within
 // the budget takes at 16 bits per channel. Raised once, as the application starts and before any
@@ -95,6 +53,23 @@ ImageInput::Result ImageInput::tooLarge(const QString& displayName, QSize size)
                 .arg(kMaxDecodedSide)};
 }
 
+ImageInput::Result ImageInput::outOfMemory(const QString& displayName, QSize size)
+{
+    if (size.isEmpty())
+        return {{}, Error::outOfMemory, tr("There was not enough memory to read the image “%1”.").arg(displayName)};
+    return {{},
+            Error::outOfMemory,
+            tr("There was not enough memory to read the image “%1” (%2 × %3 pixels).")
+                .arg(displayName)
+                .arg(size.width())
+                .arg(size.height())};
+}
+
+ImageInput::TargetSize ImageInput::fittedWithin(QSize maxSize)
+{
+    return [maxSize](QSize stored) { return fittedSize(stored, maxSize); };
+}
+
 QSize ImageInput::fittedSize(QSize size, QSize maxSize)
 {
     if (size.isEmpty() || maxSize.isEmpty() || (size.width() <= maxSize.width() && size.height() <= maxSize.height()))
@@ -105,11 +80,16 @@ QSize ImageInput::fittedSize(QSize size, QSize maxSize)
 
 ImageInput::Result ImageInput::read(const QString& path, QSize maxSize)
 {
+    return read(path, fittedWithin(maxSize));
+}
+
+ImageInput::Result ImageInput::read(const QString& path, const TargetSize& targetSize)
+{
     const QString name = QFileInfo(path).fileName();
     const platform::RegularFile::Result file = platform::RegularFile::read(path, kMaxFileBytes);
     switch (file.status) {
     case platform::RegularFile::Status::read:
-        return read(file.data, name, maxSize);
+        return read(file.data, name, targetSize);
     case platform::RegularFile::Status::missing:
         if (file.throughLink)
             return {{}, Error::missingFile, tr("The link “%1” leads to a file that does not exist.").arg(name)};
@@ -155,14 +135,16 @@ bool ImageInput::isCompleteJpeg(const QByteArray& bytes)
         return false;
     qsizetype pos = 2;
     while (pos + 4 <= bytes.size()) {
-        if (at(pos) != 0xff)
-            return false;
+        if (at(pos) != 0xff) { // astray: the next marker is looked for, as decoders do
+            ++pos;
+            continue;
+        }
         const std::uint8_t marker = at(pos + 1);
         if (marker == 0xff) { // fill byte
             ++pos;
             continue;
         }
-        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7)) {
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7)) {
             pos += 2;
             continue;
         }
@@ -180,12 +162,28 @@ bool ImageInput::isCompleteJpeg(const QByteArray& bytes)
 
 ImageInput::Result ImageInput::read(const QByteArray& bytes, const QString& displayName, QSize maxSize)
 {
-    if (std::optional<Result> png = PngReader::read(bytes, displayName, maxSize))
-        return *std::move(png);
-    return readWithImageReader(bytes, displayName, maxSize);
+    return read(bytes, displayName, fittedWithin(maxSize));
+}
+
+ImageInput::Result ImageInput::read(const QByteArray& bytes, const QString& displayName, const TargetSize& targetSize)
+{
+    try {
+        if (std::optional<Result> png = PngReader::read(bytes, displayName, targetSize))
+            return *std::move(png);
+        if (std::optional<Result> jpeg = JpegReader::read(bytes, displayName, targetSize))
+            return *std::move(jpeg);
+        return readWithImageReader(bytes, displayName, targetSize);
+    } catch (const std::bad_alloc&) {
+        return outOfMemory(displayName);
+    }
 }
 
 ImageInput::Result ImageInput::readWithImageReader(const QByteArray& bytes, const QString& displayName, QSize maxSize)
+{
+    return readWithImageReader(bytes, displayName, fittedWithin(maxSize));
+}
+
+ImageInput::Result ImageInput::readWithImageReader(const QByteArray& bytes, const QString& displayName, const TargetSize& targetSize)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -195,45 +193,61 @@ ImageInput::Result ImageInput::readWithImageReader(const QByteArray& bytes, cons
     if (!reader.canRead())
         return {{}, Error::notAnImage, tr("“%1” is not an image.").arg(displayName)};
 
+    const bool jpeg = reader.format() == "jpeg";
     // The header's size decides before any pixel is decoded, against the same budget as every
-    // other reader's. Only JPEG really decodes reduced (by up to 1/8, then smoothed to the size);
-    // other handlers that take a scaled size decode the whole image first, so they are reduced
-    // here instead.
-    const bool reducedWhileDecoding = reader.format() == "jpeg" && reader.supportsOption(QImageIOHandler::ScaledSize);
-    const QSize stored = reader.size();
-    const QSize target = fittedSize(stored, maxSize);
-    if (stored.isValid()) {
-        if (qint64(stored.width()) * stored.height() > kMaxDecodedPixels)
-            return tooLarge(displayName, stored);
-        if (target != stored && reducedWhileDecoding)
+    // other reader's; Qt gives no size past its own limit, so JPEG's is read from its frame.
+    QSize stored = reader.size();
+    if (jpeg) {
+        if (const std::optional<QSize> frame = JpegReader::frameSize(bytes))
+            stored = *frame;
+    }
+    if (stored.isValid() && qint64(stored.width()) * stored.height() > kMaxDecodedPixels)
+        return tooLarge(displayName, stored);
+    // Only JPEG really decodes reduced (by up to 1/8, then smoothed to the size); other handlers
+    // that take a scaled size decode the whole image first, so they are reduced here instead.
+    const bool reducedWhileDecoding = jpeg && reader.supportsOption(QImageIOHandler::ScaledSize);
+    if (stored.isValid() && reducedWhileDecoding) {
+        const QSize target = targetSize(stored);
+        if (target != stored)
             reader.setScaledSize(target);
     }
 
-    if (reader.format() == "jpeg" && !isCompleteJpeg(bytes))
+    if (jpeg && !isCompleteJpeg(bytes))
         return {{}, Error::decodingFailed, tr("The image “%1” is incomplete.").arg(displayName)};
     // The scan for damage runs beside the decoding, each a whole pass over the data.
     QImage image;
     bool decoded = false;
-    std::optional<QString> damage;
-    const bool jpeg = reader.format() == "jpeg";
+    std::optional<JpegScan::Finding> damage;
     inBands(jpeg ? 2 : 1, [&](int band) {
         if (band == 0)
             decoded = reader.read(&image);
         else
             damage = JpegScan::damage(bytes);
     });
+    if (damage && damage->outOfMemory)
+        return outOfMemory(displayName, stored);
     if (damage)
-        return {{}, Error::decodingFailed, tr("The image “%1” is damaged: %2").arg(displayName, *damage)};
+        return {{}, Error::decodingFailed, tr("The image “%1” is damaged: %2").arg(displayName, damage->text)};
     if (!decoded || image.isNull()) {
+        // A decoder short of memory says only that it failed: an image of that size that cannot
+        // even be allocated tells why.
+        if (stored.isValid() && QImage(stored, reader.imageFormat() == QImage::Format_Invalid ? QImage::Format_RGBA64 : reader.imageFormat()).isNull())
+            return outOfMemory(displayName, stored);
         return {{}, Error::decodingFailed,
                 tr("The image “%1” could not be decoded: %2").arg(displayName, reader.errorString())};
     }
     // Formats that cannot decode reduced are reduced here, after any rotation of the image.
-    const QSize fitted = fittedSize(image.size(), maxSize);
-    if (fitted != image.size())
-        return {areaAveraged(image, fitted), Error::none, {}};
+    const QSize target = targetSize(image.size());
+    if (target != image.size()) {
+        const QImage reduced = ThumbnailAccumulator::reduced(image, target, kCountedAlpha);
+        if (reduced.isNull())
+            return outOfMemory(displayName, image.size());
+        return {reduced, Error::none, {}};
+    }
     if (image.format() != QImage::Format_RGBA8888)
         image = image.convertToFormat(QImage::Format_RGBA8888);
+    if (image.isNull())
+        return outOfMemory(displayName, target);
     return {image, Error::none, {}};
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/GlobalQueue.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
 #include <algorithm>
@@ -36,7 +37,10 @@ void inBands(int count, const std::function<void(int)>& work)
                 s.idle.notify_all();
         }
     };
-    const int helpers = std::min(count, QThread::idealThreadCount()) - 1;
+    // A reader still at work while the process ends (a sheet cancelled mid-load) may find the
+    // global pool already gone: it works alone then.
+    const bool poolAlive = QCoreApplication::instance() != nullptr && !QCoreApplication::closingDown();
+    const int helpers = poolAlive ? std::min(count, QThread::idealThreadCount()) - 1 : 0;
     for (int i = 0; i < helpers; ++i)
         platform::globalAsync([shared, take, &work] { take(*shared, work); });
     take(*shared, work);

@@ -13,12 +13,13 @@ struct ErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf jump;
     bool damaged;
+    bool outOfMemory;
     char message[JMSG_LENGTH_MAX];
 };
 
-// The warnings that say pixels are missing or wrong; others (an unknown colour transform, bytes
-// left between markers) leave the picture whole.
-bool isDamage(int code)
+} // namespace
+
+bool JpegScan::isDamage(int code)
 {
     switch (code) {
     case JWRN_HIT_MARKER:
@@ -33,18 +34,21 @@ bool isDamage(int code)
     }
 }
 
+namespace {
+
 void onError(j_common_ptr info)
 {
     auto* manager = reinterpret_cast<ErrorManager*>(info->err);
     (*info->err->format_message)(info, manager->message);
     manager->damaged = true;
+    manager->outOfMemory = info->err->msg_code == JERR_OUT_OF_MEMORY;
     std::longjmp(manager->jump, 1);
 }
 
 void onMessage(j_common_ptr info, int level)
 {
     auto* manager = reinterpret_cast<ErrorManager*>(info->err);
-    if (level >= 0 || manager->damaged || !isDamage(info->err->msg_code))
+    if (level >= 0 || manager->damaged || !JpegScan::isDamage(info->err->msg_code))
         return;
     (*info->err->format_message)(info, manager->message);
     manager->damaged = true;
@@ -61,6 +65,7 @@ bool scan(const unsigned char* data, unsigned long size, ErrorManager& manager)
     manager.base.emit_message = onMessage;
     manager.base.output_message = onOutput;
     manager.damaged = false;
+    manager.outOfMemory = false;
     manager.message[0] = '\0';
     if (setjmp(manager.jump)) {
         jpeg_destroy_decompress(&info);
@@ -88,12 +93,12 @@ bool scan(const unsigned char* data, unsigned long size, ErrorManager& manager)
 
 } // namespace
 
-std::optional<QString> JpegScan::damage(const QByteArray& bytes)
+std::optional<JpegScan::Finding> JpegScan::damage(const QByteArray& bytes)
 {
     ErrorManager manager{};
     if (scan(reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<unsigned long>(bytes.size()), manager))
         return std::nullopt;
-    return QString::fromLocal8Bit(manager.message);
+    return Finding{QString::fromLocal8Bit(manager.message), manager.outOfMemory};
 }
 
 } // namespace Hueprobe

@@ -13,9 +13,16 @@ namespace Hueprobe {
 // image. Callable from any thread.
 class JpegScan {
 public:
+    struct Finding {
+        QString text; // the decoder's own
+        bool outOfMemory = false; // the decoder found no memory, the data may be whole
+    };
     // The decoder's text for the first warning about missing or corrupt data, or its error, or
     // nothing where the data decodes cleanly.
-    static std::optional<QString> damage(const QByteArray& bytes);
+    static std::optional<Finding> damage(const QByteArray& bytes);
+    // Whether the decoder's warning `code` says pixels are missing or wrong; others (an unknown
+    // colour transform, bytes astray between markers) leave the picture whole.
+    static bool isDamage(int code);
 };
 
 } // namespace Hueprobe

@@ -1,5 +1,7 @@
 #include "PngReader_p.h"
 
+#include "Hueprobe/DominantColors.h"
+
 #include "InBands_p.h"
 #include "ThumbnailAccumulator_p.h"
 
@@ -10,6 +12,7 @@
 #include <QtEndian>
 
 #include <libdeflate.h>
+#include <zlib.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -18,11 +21,17 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace Hueprobe {
@@ -356,9 +365,206 @@ struct DeflateDecompressor {
     void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
 };
 
+// The pixel chunks inflated one filtered row at a time and unfiltered, holding two rows.
+class RowStream {
+public:
+    RowStream(const std::vector<std::pair<const std::uint8_t*, std::size_t>>& chunks, const Header& header)
+        : m_chunks(chunks)
+        , m_rowBytes(header.rowBytes())
+        , m_step(header.filterStep())
+        , m_buffers(2 * (m_rowBytes + 1), 0)
+        , m_row(m_buffers.data())
+        , m_previous(m_buffers.data() + m_rowBytes + 1)
+    {
+        if (inflateInit(&m_stream) != Z_OK)
+            throw std::bad_alloc();
+    }
+    ~RowStream() { inflateEnd(&m_stream); }
+    RowStream(const RowStream&) = delete;
+    RowStream& operator=(const RowStream&) = delete;
+
+    // The next row's pixels, unfiltered, valid until the next call; null where the data is
+    // damaged or ends early.
+    const std::uint8_t* next()
+    {
+        // The row before the first is all zeros, as the buffers start.
+        if (!inflateInto(m_row, m_rowBytes + 1) || !unfilter(m_row[0], m_row + 1, m_previous + 1, m_rowBytes, m_step))
+            return nullptr;
+        std::swap(m_row, m_previous);
+        return m_previous + 1;
+    }
+
+    // Whether the stream ends right after the last row, with its checksum right and every byte
+    // of the chunks used.
+    bool endsWhole()
+    {
+        std::uint8_t extra = 0;
+        m_stream.next_out = &extra;
+        m_stream.avail_out = 1;
+        for (;;) {
+            if (m_stream.avail_in == 0 && m_next < m_chunks.size()) {
+                m_stream.next_in = const_cast<Bytef*>(m_chunks[m_next].first);
+                m_stream.avail_in = uInt(m_chunks[m_next].second);
+                ++m_next;
+            }
+            const int status = inflate(&m_stream, Z_NO_FLUSH);
+            if (status == Z_STREAM_END)
+                break;
+            if (m_stream.avail_out == 0 || (status != Z_OK && status != Z_BUF_ERROR)
+                || (m_stream.avail_in == 0 && m_next >= m_chunks.size()))
+                return false;
+        }
+        if (m_stream.avail_out == 0 || m_stream.avail_in != 0)
+            return false;
+        for (; m_next < m_chunks.size(); ++m_next) {
+            if (m_chunks[m_next].second != 0)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    bool inflateInto(std::uint8_t* out, std::size_t length)
+    {
+        m_stream.next_out = out;
+        m_stream.avail_out = uInt(length);
+        while (m_stream.avail_out > 0) {
+            if (m_stream.avail_in == 0) {
+                if (m_next >= m_chunks.size())
+                    return false;
+                m_stream.next_in = const_cast<Bytef*>(m_chunks[m_next].first);
+                m_stream.avail_in = uInt(m_chunks[m_next].second);
+                ++m_next;
+                continue;
+            }
+            const int status = inflate(&m_stream, Z_NO_FLUSH);
+            if (status == Z_MEM_ERROR)
+                throw std::bad_alloc();
+            if (status == Z_STREAM_END)
+                return m_stream.avail_out == 0;
+            if (status != Z_OK && status != Z_BUF_ERROR)
+                return false;
+        }
+        return true;
+    }
+
+    const std::vector<std::pair<const std::uint8_t*, std::size_t>>& m_chunks;
+    std::size_t m_rowBytes;
+    std::size_t m_step;
+    std::vector<std::uint8_t> m_buffers; // two rows, each with its filter byte
+    std::uint8_t* m_row;                 // the one inflated next
+    std::uint8_t* m_previous;            // the one above it
+    z_stream m_stream{};
+    std::size_t m_next = 0; // the next chunk to feed in
+};
+
+// The stream's rows in order, a batch at a time, as consume(first, count, bytes) takes them
+// (count rows of rowBytes each, one after the other); false where the data is damaged or ends
+// early, or where consume said stop by returning false. Inflating and unfiltering run on a thread
+// of their own a batch ahead, so that the two halves take turns; where no thread can be had, or a
+// row alone is larger than a batch, all runs here, a row at a time.
+template <class Consume>
+bool forEachBatch(RowStream& rows, int height, std::size_t rowBytes, Consume&& consume)
+{
+    constexpr std::size_t kBatchBytes = std::size_t(8) << 20;
+    const auto inOrder = [&] {
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t* row = rows.next();
+            if (!row || !consume(y, 1, row))
+                return false;
+        }
+        return rows.endsWhole();
+    };
+    if (rowBytes > kBatchBytes)
+        return inOrder();
+
+    const int perBatch = int(std::max<std::size_t>(1, kBatchBytes / std::max<std::size_t>(rowBytes, 1)));
+    struct Shared {
+        std::mutex mutex; // guards every field but the batch bytes, which belong to whoever holds the slot
+        std::condition_variable changed;
+        std::vector<std::uint8_t> bytes[2];
+        bool full[2] = {false, false};
+        bool done = false;
+        bool whole = false;
+        bool outOfMemory = false;
+        bool stop = false;
+    } shared;
+    for (std::vector<std::uint8_t>& batch : shared.bytes)
+        batch.resize(std::size_t(std::min(perBatch, height)) * rowBytes);
+
+    const auto produce = [&] {
+        bool whole = true;
+        bool stopped = false;
+        bool outOfMemory = false;
+        try {
+            for (int first = 0, index = 0; first < height && whole; first += perBatch, ++index) {
+                const int slot = index % 2;
+                {
+                    std::unique_lock lock(shared.mutex);
+                    shared.changed.wait(lock, [&] { return !shared.full[slot] || shared.stop; });
+                    stopped = shared.stop;
+                }
+                if (stopped)
+                    break;
+                const int count = std::min(perBatch, height - first);
+                for (int k = 0; k < count && whole; ++k) {
+                    const std::uint8_t* row = rows.next();
+                    if (row)
+                        std::memcpy(shared.bytes[slot].data() + std::size_t(k) * rowBytes, row, rowBytes);
+                    whole = row != nullptr;
+                }
+                if (whole) {
+                    const std::lock_guard lock(shared.mutex);
+                    shared.full[slot] = true;
+                    shared.changed.notify_all();
+                }
+            }
+            whole = whole && !stopped && rows.endsWhole();
+        } catch (const std::bad_alloc&) {
+            whole = false;
+            outOfMemory = true;
+        }
+        const std::lock_guard lock(shared.mutex);
+        shared.done = true;
+        shared.whole = whole;
+        shared.outOfMemory = outOfMemory;
+        shared.changed.notify_all();
+    };
+    std::thread producer;
+    try {
+        producer = std::thread(produce);
+    } catch (const std::system_error&) {
+        return inOrder();
+    }
+
+    bool consumed = true;
+    int y = 0;
+    for (int index = 0; consumed && y < height; ++index) {
+        const int slot = index % 2;
+        {
+            std::unique_lock lock(shared.mutex);
+            shared.changed.wait(lock, [&] { return shared.full[slot] || shared.done; });
+            if (!shared.full[slot])
+                break;
+        }
+        const int count = std::min(perBatch, height - y);
+        consumed = consume(y, count, shared.bytes[slot].data());
+        y += count;
+        const std::lock_guard lock(shared.mutex);
+        shared.full[slot] = false;
+        shared.stop = !consumed;
+        shared.changed.notify_all();
+    }
+    producer.join();
+    if (shared.outOfMemory)
+        throw std::bad_alloc();
+    return consumed && y == height && shared.whole;
+}
+
 } // namespace
 
-std::optional<ImageInput::Result> PngReader::read(const QByteArray& bytes, const QString& displayName, QSize maxSize)
+std::optional<ImageInput::Result> PngReader::read(const QByteArray& bytes, const QString& displayName,
+                                                 const ImageInput::TargetSize& targetSize, std::uint64_t maxWholeInflate)
 {
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
     const std::size_t size = std::size_t(bytes.size());
@@ -465,76 +671,127 @@ std::optional<ImageInput::Result> PngReader::read(const QByteArray& bytes, const
     if (rawSize > compressedSize * kMaxInflateRatio + 1024)
         return std::nullopt;
 
-    std::vector<std::uint8_t> joined;
-    const std::uint8_t* compressed = pixelChunks.front().first;
-    if (pixelChunks.size() > 1) {
-        joined.reserve(compressedSize);
-        for (const auto& [part, partLength] : pixelChunks)
-            joined.insert(joined.end(), part, part + partLength);
-        compressed = joined.data();
-    }
-    // Left uninitialised: the inflated data fills it whole or it is not used.
-    const std::unique_ptr<std::uint8_t[]> raw(new (std::nothrow) std::uint8_t[rawSize]);
-    if (!raw)
-        return std::nullopt;
-    const std::unique_ptr<libdeflate_decompressor, DeflateDecompressor> decompressor(libdeflate_alloc_decompressor());
-    if (!decompressor)
-        return std::nullopt;
-    std::size_t consumed = 0;
-    std::size_t produced = 0;
-    if (libdeflate_zlib_decompress_ex(decompressor.get(), compressed, compressedSize, raw.get(), rawSize, &consumed,
-                                      &produced)
-            != LIBDEFLATE_SUCCESS
-        || consumed != compressedSize || produced != rawSize)
-        return std::nullopt;
-
-    const std::vector<std::uint8_t> zeros(rowBytes, 0);
-    const std::uint8_t* previous = zeros.data();
-    for (std::uint32_t y = 0; y < header.height; ++y) {
-        std::uint8_t* row = raw.get() + std::size_t(y) * (rowBytes + 1);
-        if (!unfilter(row[0], row + 1, previous, rowBytes, header.filterStep()))
-            return std::nullopt;
-        previous = row + 1;
-    }
-    const auto rowAt = [&](int y) { return raw.get() + std::size_t(y) * (rowBytes + 1) + 1; };
-
     const QSize stored(int(header.width), int(header.height));
-    const QSize target = ImageInput::fittedSize(stored, maxSize);
+    QSize target = targetSize(stored).boundedTo(stored);
+    if (target.isEmpty())
+        target = stored;
     const RowConverter converter(header, palette, paletteSize, transparency);
     std::optional<ThumbnailAccumulator> accumulator;
     QImage whole;
-    if (target != stored) {
-        accumulator.emplace(stored, target);
-        std::atomic<bool> inPalette = true;
-        const int bands = qint64(header.width) * header.height < kParallelPixels ? 1 : std::clamp(target.height() / 8, 1, 16);
-        inBands(bands, [&](int index) {
-            ThumbnailAccumulator::Band band
-                = accumulator->band(target.height() * index / bands, target.height() * (index + 1) / bands);
-            for (int y = band.firstSourceRow(); y < band.endSourceRow(); ++y) {
-                band.addRow(y, [&](int first, int count, std::uint8_t* scratch) {
-                    if (!converter.convert(rowAt(y), std::size_t(first), std::size_t(count), scratch))
-                        inPalette = false;
-                    return scratch;
-                });
-            }
-        });
-        if (!inPalette)
-            return std::nullopt;
-    } else {
+    if (target == stored) {
         whole = QImage(stored, QImage::Format_RGBA8888);
         // Within the budget and still more than a QImage holds (a row of 2^26 pixels is one bit
-        // past its limit), or more than memory does: Qt's reader would only fail less clearly.
+        // past its limit), or more than memory does.
         if (whole.isNull()) {
-            return ImageInput::Result{{}, ImageInput::Error::tooLarge,
-                                      ImageInput::tr("The image “%1” (%2 × %3 pixels) could not be held in memory whole.")
-                                          .arg(displayName)
-                                          .arg(stored.width())
-                                          .arg(stored.height())};
+            if (std::uint64_t(stored.width()) * 32 > std::uint64_t(std::numeric_limits<int>::max()))
+                return ImageInput::Result{{}, ImageInput::Error::tooLarge,
+                                          ImageInput::tr("The image “%1” (%2 × %3 pixels) could not be held in memory whole.")
+                                              .arg(displayName)
+                                              .arg(stored.width())
+                                              .arg(stored.height())};
+            return ImageInput::outOfMemory(displayName, stored);
         }
-        for (int y = 0; y < stored.height(); ++y) {
-            if (!converter.convert(rowAt(y), 0, header.width, whole.scanLine(y)))
+    } else {
+        accumulator.emplace(stored, target, kCountedAlpha);
+    }
+
+    if (rawSize <= maxWholeInflate) {
+        std::vector<std::uint8_t> joined;
+        const std::uint8_t* compressed = pixelChunks.front().first;
+        if (pixelChunks.size() > 1) {
+            joined.reserve(compressedSize);
+            for (const auto& [part, partLength] : pixelChunks)
+                joined.insert(joined.end(), part, part + partLength);
+            compressed = joined.data();
+        }
+        // Left uninitialised: the inflated data fills it whole or it is not used.
+        const std::unique_ptr<std::uint8_t[]> raw(new std::uint8_t[rawSize]);
+        const std::unique_ptr<libdeflate_decompressor, DeflateDecompressor> decompressor(libdeflate_alloc_decompressor());
+        if (!decompressor)
+            throw std::bad_alloc();
+        std::size_t consumed = 0;
+        std::size_t produced = 0;
+        if (libdeflate_zlib_decompress_ex(decompressor.get(), compressed, compressedSize, raw.get(), rawSize, &consumed,
+                                          &produced)
+                != LIBDEFLATE_SUCCESS
+            || consumed != compressedSize || produced != rawSize)
+            return std::nullopt;
+
+        const std::vector<std::uint8_t> zeros(rowBytes, 0);
+        const std::uint8_t* previous = zeros.data();
+        for (std::uint32_t y = 0; y < header.height; ++y) {
+            std::uint8_t* row = raw.get() + std::size_t(y) * (rowBytes + 1);
+            if (!unfilter(row[0], row + 1, previous, rowBytes, header.filterStep()))
                 return std::nullopt;
+            previous = row + 1;
         }
+        const auto rowAt = [&](int y) { return raw.get() + std::size_t(y) * (rowBytes + 1) + 1; };
+
+        if (accumulator) {
+            std::atomic<bool> inPalette = true;
+            const int bands = qint64(header.width) * header.height < kParallelPixels ? 1 : std::clamp(target.height() / 8, 1, 16);
+            inBands(bands, [&](int index) {
+                ThumbnailAccumulator::Band band
+                    = accumulator->band(target.height() * index / bands, target.height() * (index + 1) / bands);
+                for (int y = band.firstSourceRow(); y < band.endSourceRow(); ++y) {
+                    band.addRow(y, [&](int first, int count, std::uint8_t* scratch) {
+                        if (!converter.convert(rowAt(y), std::size_t(first), std::size_t(count), scratch))
+                            inPalette = false;
+                        return scratch;
+                    });
+                }
+            });
+            if (!inPalette)
+                return std::nullopt;
+        } else {
+            for (int y = 0; y < stored.height(); ++y) {
+                if (!converter.convert(rowAt(y), 0, header.width, whole.scanLine(y)))
+                    return std::nullopt;
+            }
+        }
+    } else {
+        // A batch of rows at a time, in order: what is kept is two batches and the target's sums.
+        // Each destination row is a band of its own, so that a batch is averaged on as many
+        // threads as it has destination rows.
+        RowStream rows(pixelChunks, header);
+        std::vector<ThumbnailAccumulator::Band> bands;
+        if (accumulator) {
+            bands.reserve(std::size_t(target.height()));
+            for (int t = 0; t < target.height(); ++t)
+                bands.push_back(accumulator->band(t, t + 1));
+        }
+        std::atomic<bool> inPalette = true;
+        const bool read = forEachBatch(rows, stored.height(), rowBytes, [&](int first, int count, const std::uint8_t* bytes) {
+            const auto rowAt = [&](int y) { return bytes + std::size_t(y - first) * rowBytes; };
+            if (!accumulator) {
+                for (int y = first; y < first + count; ++y) {
+                    if (!converter.convert(rowAt(y), 0, header.width, whole.scanLine(y)))
+                        inPalette = false;
+                }
+                return bool(inPalette);
+            }
+            // The destination rows whose source rows this batch holds.
+            const auto covers = [&](const ThumbnailAccumulator::Band& band) {
+                return band.firstSourceRow() < first + count && band.endSourceRow() > first;
+            };
+            const auto begin = std::find_if(bands.begin(), bands.end(), covers);
+            const auto end = std::find_if_not(begin, bands.end(), covers);
+            inBands(int(end - begin), [&](int index) {
+                ThumbnailAccumulator::Band& band = *(begin + index);
+                const int from = std::max(first, band.firstSourceRow());
+                const int to = std::min(first + count, band.endSourceRow());
+                for (int y = from; y < to; ++y) {
+                    band.addRow(y, [&](int firstPixel, int pixels, std::uint8_t* scratch) {
+                        if (!converter.convert(rowAt(y), std::size_t(firstPixel), std::size_t(pixels), scratch))
+                            inPalette = false;
+                        return scratch;
+                    });
+                }
+            });
+            return bool(inPalette);
+        });
+        if (!read || !inPalette)
+            return std::nullopt;
     }
 
     QColorSpace colorSpace;

@@ -1,6 +1,9 @@
 #include "ThumbnailAccumulator_p.h"
 
+#include <QSysInfo>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -41,14 +44,62 @@ std::vector<ThumbnailAccumulator::Span> ThumbnailAccumulator::spans(int sourceLe
     return out;
 }
 
-ThumbnailAccumulator::ThumbnailAccumulator(QSize sourceSize, QSize targetSize)
+ThumbnailAccumulator::ThumbnailAccumulator(QSize sourceSize, QSize targetSize, int keptAlpha)
     : m_target(targetSize)
     , m_sourceWidth(sourceSize.width())
     , m_rowStep(double(sourceSize.height()) / targetSize.height())
     , m_columns(spans(sourceSize.width(), targetSize.width()))
     , m_rows(spans(sourceSize.height(), targetSize.height()))
     , m_sums(std::size_t(targetSize.width()) * targetSize.height() * 4, 0.0f)
+    , m_keptAlpha(keptAlpha)
+    , m_maxAlpha(keptAlpha > 0 ? std::size_t(targetSize.width()) * targetSize.height() : 0, 0)
 {
+}
+
+QImage ThumbnailAccumulator::reduced(const QImage& input, QSize size, int keptAlpha)
+{
+    QImage source = input;
+    // RGB32 and ARGB32 are 0xAARRGGBB words: bytes B, G, R, A on a little-endian machine.
+    const bool bgra = QSysInfo::ByteOrder == QSysInfo::LittleEndian
+        && (source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32);
+    if (!bgra && source.format() != QImage::Format_RGBA8888 && source.format() != QImage::Format_Indexed8)
+        source = source.convertToFormat(QImage::Format_RGBA8888);
+    if (source.isNull() || size.isEmpty())
+        return {};
+    std::array<std::uint8_t, 4 * 256> palette{};
+    if (source.format() == QImage::Format_Indexed8) {
+        const QList<QRgb> table = source.colorTable();
+        for (int i = 0; i < table.size() && i < 256; ++i) {
+            const QRgb c = table[i];
+            palette[std::size_t(4 * i)] = std::uint8_t(qRed(c));
+            palette[std::size_t(4 * i + 1)] = std::uint8_t(qGreen(c));
+            palette[std::size_t(4 * i + 2)] = std::uint8_t(qBlue(c));
+            palette[std::size_t(4 * i + 3)] = std::uint8_t(qAlpha(c));
+        }
+    }
+    ThumbnailAccumulator accumulator(source.size(), size, keptAlpha);
+    Band whole = accumulator.band(0, size.height());
+    for (int sy = 0; sy < source.height(); ++sy) {
+        const uchar* line = source.constScanLine(sy);
+        if (source.format() == QImage::Format_RGBA8888) {
+            whole.addRow(sy, line);
+            continue;
+        }
+        whole.addRow(sy, [&](int first, int count, std::uint8_t* out) {
+            for (int x = first; x < first + count; ++x, out += 4) {
+                if (bgra) {
+                    out[0] = line[4 * x + 2];
+                    out[1] = line[4 * x + 1];
+                    out[2] = line[4 * x];
+                    out[3] = line[4 * x + 3];
+                } else {
+                    std::copy_n(&palette[std::size_t(4 * line[x])], 4, out);
+                }
+            }
+            return out - 4 * std::size_t(count);
+        });
+    }
+    return accumulator.result(input.colorSpace());
 }
 
 ThumbnailAccumulator::Band::Band(ThumbnailAccumulator& owner, int firstTarget, int lastTarget)
@@ -58,6 +109,7 @@ ThumbnailAccumulator::Band::Band(ThumbnailAccumulator& owner, int firstTarget, i
     , m_firstSource(owner.m_rows[std::size_t(firstTarget)].first)
     , m_endSource(owner.m_rows[std::size_t(lastTarget - 1)].end)
     , m_across(std::size_t(owner.m_target.width()) * 4)
+    , m_acrossMaxAlpha(owner.m_keptAlpha > 0 ? std::size_t(owner.m_target.width()) : 0)
 {
 }
 
@@ -99,15 +151,19 @@ void ThumbnailAccumulator::Band::addRow(int sourceY, const RowPixels& pixels)
         }
         return piece + 4 * std::size_t(s - pieceFirst);
     };
+    const bool keepsAlpha = m_owner.m_keptAlpha > 0;
     for (int x = 0; x < width; ++x) {
         const Span& span = m_owner.m_columns[std::size_t(x)];
+        std::uint8_t maxAlpha = 0;
 #if defined(__SSE2__)
         __m128 sum = _mm_setzero_ps();
         const __m128i zero = _mm_setzero_si128();
         const auto add = [&](const std::uint8_t* p, float weight) {
             std::uint32_t pixel;
             std::memcpy(&pixel, p, 4);
-            const float w = weight * float(pixel >> 24 & 0xff);
+            const std::uint8_t alpha = std::uint8_t(pixel >> 24);
+            maxAlpha = std::max(maxAlpha, alpha);
+            const float w = weight * float(alpha);
             // The alpha lane takes 1, so that it sums the weights themselves.
             const __m128i bytes = _mm_cvtsi32_si128(int((pixel & 0x00ffffffu) | 0x01000000u));
             const __m128 values = _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
@@ -116,6 +172,7 @@ void ThumbnailAccumulator::Band::addRow(int sourceY, const RowPixels& pixels)
 #else
         float r = 0, g = 0, b = 0, a = 0;
         const auto add = [&](const std::uint8_t* p, float weight) {
+            maxAlpha = std::max(maxAlpha, p[3]);
             const float w = weight * p[3];
             r += w * p[0];
             g += w * p[1];
@@ -134,6 +191,8 @@ void ThumbnailAccumulator::Band::addRow(int sourceY, const RowPixels& pixels)
         }
         if (span.end - 1 > span.first)
             add(pixelAt(span.end - 1), span.lastWeight);
+        if (keepsAlpha)
+            m_acrossMaxAlpha[std::size_t(x)] = maxAlpha;
 #if defined(__SSE2__)
         _mm_storeu_ps(&m_across[std::size_t(4 * x)], sum);
 #else
@@ -149,6 +208,11 @@ void ThumbnailAccumulator::Band::addRow(int sourceY, const RowPixels& pixels)
         float* row = &m_owner.m_sums[std::size_t(t) * width * 4];
         for (std::size_t i = 0; i < m_across.size(); ++i)
             row[i] += weight * m_across[i];
+        if (keepsAlpha && weight > 0) {
+            std::uint8_t* maxRow = &m_owner.m_maxAlpha[std::size_t(t) * width];
+            for (int x = 0; x < width; ++x)
+                maxRow[x] = std::max(maxRow[x], m_acrossMaxAlpha[std::size_t(x)]);
+        }
     }
 }
 
@@ -176,6 +240,9 @@ QImage ThumbnailAccumulator::result(const QColorSpace& colorSpace) const
             line[4 * x + 1] = alpha > 0 ? byte(p[1] / alpha) : 0;
             line[4 * x + 2] = alpha > 0 ? byte(p[2] / alpha) : 0;
             line[4 * x + 3] = byte(alpha);
+            if (m_keptAlpha > 0 && line[4 * x + 3] < m_keptAlpha
+                && m_maxAlpha[std::size_t(y) * m_target.width() + x] >= m_keptAlpha)
+                line[4 * x + 3] = uchar(m_keptAlpha);
         }
     }
     return out;

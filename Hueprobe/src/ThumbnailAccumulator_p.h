@@ -16,9 +16,16 @@ namespace Hueprobe {
 // bottom), so the same bytes come out on every run, however the rows are shared among threads.
 // What it keeps grows with the destination, never with the source: a source of one pixel by
 // millions costs what its thumbnail does.
+// A destination pixel that holds a source pixel of at least keptAlpha keeps at least that alpha:
+// averaging must not hide the pixels that are opaque enough to be counted behind the transparent
+// ones around them (0: alpha as averaged).
 class ThumbnailAccumulator {
 public:
-    ThumbnailAccumulator(QSize sourceSize, QSize targetSize);
+    ThumbnailAccumulator(QSize sourceSize, QSize targetSize, int keptAlpha = 0);
+
+    // A whole decoded image averaged into size, in any format (converted to 8-bit RGBA where it
+    // is not read as it is). Null where the image is, or where converting it found no memory.
+    static QImage reduced(const QImage& image, QSize size, int keptAlpha = 0);
 
     // Pixels [first, first + count) of a source row as 8-bit RGBA: either written into scratch
     // (room for count pixels) or found elsewhere; the pointer returned is where they are.
@@ -46,6 +53,7 @@ public:
         int m_firstSource;
         int m_endSource;
         std::vector<float> m_across;
+        std::vector<std::uint8_t> m_acrossMaxAlpha;
         std::vector<std::uint8_t> m_scratch;
     };
 
@@ -76,6 +84,8 @@ private:
     std::vector<Span> m_columns;
     std::vector<Span> m_rows;
     std::vector<float> m_sums;
+    int m_keptAlpha;
+    std::vector<std::uint8_t> m_maxAlpha; // per destination pixel, where keptAlpha is set
 };
 
 } // namespace Hueprobe

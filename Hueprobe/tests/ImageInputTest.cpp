@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <optional>
 
 using namespace Hueprobe;
 
@@ -159,41 +161,119 @@ TEST(ImageInput, ReadsEveryKindAsEightBitRgba)
 
 TEST(ImageInput, OneBudgetForEveryFormatCheckedBeforeDecoding)
 {
-    // At the budget exactly, each format is read at full size and as a thumbnail: Qt's own
-    // allocation limit (an RGB image of 8192 x 8192 takes 256 MB) does not refuse it first.
-    const QString png = written(platform::testing::handWrittenPng(8192, 8192, qRgb(10, 20, 30)), "limit.png");
-    QString jpeg;
-    {
-        QImage full(8192, 8192, QImage::Format_RGB32);
-        full.fill(qRgb(200, 100, 50));
-        jpeg = saved(full, "limit.jpg", "jpeg");
-    }
-    const QString tooLarge = "at most 67108864 pixels (8192 × 8192) are read.";
+    // Within the budget exactly, the header is let through: the reader asks for the size to read
+    // the image at, which ends the read here (nothing need be decoded to show that). Past it, the
+    // image is refused before that question.
+    struct HeaderAccepted {
+        QSize stored;
+    };
+    const auto sizeAsked = [](const QString& path) -> std::optional<QSize> {
+        try {
+            const ImageInput::Result result = ImageInput::read(path, [](QSize stored) -> QSize { throw HeaderAccepted{stored}; });
+            EXPECT_EQ(result.error, ImageInput::Error::tooLarge) << result.errorText.toStdString();
+            EXPECT_TRUE(result.errorText.endsWith("at most 67108864 pixels (8192 × 8192) are read.")) << result.errorText.toStdString();
+            return std::nullopt;
+        } catch (const HeaderAccepted& accepted) {
+            return accepted.stored;
+        }
+    };
     const struct {
         QString path;
-        QSize maxSize;
-        QSize size; // empty where it is refused as too large
+        std::optional<QSize> size; // none where it is refused as too large
     } cases[] = {
-        {png, QSize(), QSize(8192, 8192)},
-        {png, ImageInput::kThumbnailSize, QSize(200, 200)},
-        {jpeg, QSize(), QSize(8192, 8192)},
-        {jpeg, ImageInput::kThumbnailSize, QSize(200, 200)},
-        {written(pngClaiming(8192, 8193), "over.png"), QSize(), {}},
-        {written(pngClaiming(8193, 8192), "over-thumbnail.png"), ImageInput::kThumbnailSize, {}},
-        {written(jpegClaiming(8192, 8193), "over.jpg"), QSize(), {}},
-        // Even where the decoder could reduce it eightfold on the way.
-        {written(jpegClaiming(8193, 8192), "over-thumbnail.jpg"), ImageInput::kThumbnailSize, {}},
+        {written(platform::testing::handWrittenPng(8192, 8192, qRgb(10, 20, 30)), "limit.png"), QSize(8192, 8192)},
+        {written(jpegClaiming(8192, 8192), "limit.jpg"), QSize(8192, 8192)},
+        {written(jpegClaiming(16384, 4096), "limit-wide.jpg"), QSize(16384, 4096)},
+        {written(pngClaiming(8192, 8193), "over.png"), std::nullopt},
+        {written(pngClaiming(8193, 8192), "over-wide.png"), std::nullopt},
+        {written(jpegClaiming(8192, 8193), "over.jpg"), std::nullopt},
+        // Past what Qt's reader gives a size for: the frame header's size decides all the same.
+        {written(jpegClaiming(65535, 65535), "huge.jpg"), std::nullopt},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.path.toStdString() + " at " + std::to_string(c.maxSize.width()));
-        const ImageInput::Result result = ImageInput::read(c.path, c.maxSize);
-        if (c.size.isEmpty()) {
-            EXPECT_EQ(result.error, ImageInput::Error::tooLarge);
-            EXPECT_TRUE(result.errorText.endsWith(tooLarge)) << result.errorText.toStdString();
-            continue;
-        }
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(sizeAsked(c.path), c.size);
+    }
+
+    // One real read at the budget: Qt's own allocation limit (an RGB image of 8192 x 8192 takes
+    // 256 MB) refuses nothing first, and the decoder's own scaling does the most of it.
+    QImage full(8192, 8192, QImage::Format_RGB32);
+    full.fill(qRgb(200, 100, 50));
+    const QString jpeg = saved(full, "limit-whole.jpg", "jpeg");
+    full = QImage();
+    const ImageInput::Result result = ImageInput::read(jpeg);
+    ASSERT_EQ(result.error, ImageInput::Error::none) << result.errorText.toStdString();
+    EXPECT_EQ(result.image.size(), QSize(200, 200));
+    const QColor middle = pixelOf(result.image, 100, 100);
+    EXPECT_NEAR(middle.red(), 200, 2);
+    EXPECT_NEAR(middle.green(), 100, 2);
+    EXPECT_NEAR(middle.blue(), 50, 2);
+}
+
+TEST(ImageInput, BytesAstrayBetweenJpegSegmentsAreSkippedAsDecodersSkipThem)
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(qRgb(30, 140, 220));
+    QFile whole(saved(image, "whole.jpg", "jpeg"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray jpeg = whole.readAll();
+    // After the first segment (APP0): start of image (2), marker (2), length.
+    const int afterFirst = 4 + (std::uint8_t(jpeg[4]) << 8 | std::uint8_t(jpeg[5]));
+    for (const QByteArray& astray : {QByteArray("\x12\x34", 2), QByteArray("\x00\xff", 2)}) {
+        SCOPED_TRACE(astray.toHex().toStdString());
+        const QByteArray bytes = jpeg.left(afterFirst) + astray + jpeg.mid(afterFirst);
+        EXPECT_TRUE(ImageInput::isCompleteJpeg(bytes));
+        const ImageInput::Result result = ImageInput::read(bytes, "astray.jpg", QSize());
         ASSERT_EQ(result.error, ImageInput::Error::none) << result.errorText.toStdString();
-        EXPECT_EQ(result.image.size(), c.size);
+        ASSERT_EQ(result.image.size(), image.size());
+        EXPECT_EQ(pixelOf(result.image, 10, 10), pixelOf(ImageInput::read(jpeg, "whole.jpg", QSize()).image, 10, 10));
+    }
+    // Only data that is really missing is called incomplete.
+    const ImageInput::Result cut = ImageInput::read(jpeg.left(jpeg.size() - 40), "cut.jpg", QSize());
+    EXPECT_EQ(cut.errorText, "The image “cut.jpg” is incomplete.");
+}
+
+TEST(ImageInput, JpegIsTurnedAsItsFileSaysLikeQtsReaderTurnsIt)
+{
+    // Four quadrants of their own colours, 64 x 32, in each of the eight orientations.
+    QImage image(64, 32, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, 32, 16, QColor(220, 30, 30));
+    painter.fillRect(32, 0, 32, 16, QColor(30, 220, 30));
+    painter.fillRect(0, 16, 32, 16, QColor(30, 30, 220));
+    painter.fillRect(32, 16, 32, 16, QColor(230, 230, 40));
+    painter.end();
+    for (int t = 0; t < 8; ++t) {
+        SCOPED_TRACE(t);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setTransformation(QImageIOHandler::Transformations(t));
+        ASSERT_TRUE(writer.write(image));
+        buffer.close();
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "jpeg");
+        reader.setAutoTransform(true);
+        const QImage expected = reader.read().convertToFormat(QImage::Format_RGBA8888);
+        for (const QSize maxSize : {QSize(), QSize(16, 16)}) {
+            const ImageInput::Result result = ImageInput::read(jpeg, "turned.jpg", maxSize);
+            ASSERT_EQ(result.error, ImageInput::Error::none) << result.errorText.toStdString();
+            const QImage wanted = maxSize.isEmpty() ? expected : expected.scaled(result.image.size());
+            ASSERT_EQ(result.image.size(), wanted.size());
+            // At full size, the very pixels Qt's reader gives.
+            if (maxSize.isEmpty()) {
+                for (int y = 0; y < wanted.height(); ++y)
+                    ASSERT_EQ(std::memcmp(result.image.constScanLine(y), wanted.constScanLine(y), std::size_t(wanted.width()) * 4), 0) << y;
+            }
+            for (const QPoint corner : {QPoint(0, 0), QPoint(wanted.width() - 1, 0), QPoint(0, wanted.height() - 1)}) {
+                const QColor got = pixelOf(result.image, corner.x(), corner.y());
+                const QColor want = pixelOf(wanted, corner.x(), corner.y());
+                EXPECT_NEAR(got.red(), want.red(), 40) << corner.x() << "," << corner.y();
+                EXPECT_NEAR(got.green(), want.green(), 40) << corner.x() << "," << corner.y();
+                EXPECT_NEAR(got.blue(), want.blue(), 40) << corner.x() << "," << corner.y();
+            }
+        }
     }
 }
 

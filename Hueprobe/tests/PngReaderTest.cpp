@@ -196,9 +196,10 @@ void expectSameImage(const QImage& fast, const QImage& general)
     EXPECT_EQ(differing, 0);
 }
 
-ImageInput::Result fastRead(const QByteArray& png, QSize maxSize = ImageInput::kThumbnailSize)
+ImageInput::Result fastRead(const QByteArray& png, QSize maxSize = ImageInput::kThumbnailSize,
+                            std::uint64_t maxWholeInflate = PngReader::kMaxWholeInflate)
 {
-    const std::optional<ImageInput::Result> result = PngReader::read(png, "test.png", maxSize);
+    const std::optional<ImageInput::Result> result = PngReader::read(png, "test.png", maxSize, maxWholeInflate);
     EXPECT_TRUE(result.has_value()) << "left to the general reader";
     return result.value_or(ImageInput::Result{{}, ImageInput::Error::decodingFailed, "left to the general reader"});
 }
@@ -217,9 +218,14 @@ TEST(PngReader, GivesTheSameImageAsTheGeneralReaderForEveryKind)
             const QByteArray png = makeSource(kind, size.width(), size.height(), random).encoded();
             const ImageInput::Result general = ImageInput::readWithImageReader(png, "test.png");
             ASSERT_EQ(general.error, ImageInput::Error::none) << general.errorText.toStdString();
-            const ImageInput::Result fast = fastRead(png);
-            ASSERT_EQ(fast.error, ImageInput::Error::none) << fast.errorText.toStdString();
-            expectSameImage(fast.image, general.image);
+            // Inflated at once, and a batch of rows at a time (on a thread of its own) as larger
+            // images are: the same pixels.
+            for (const std::uint64_t maxWholeInflate : {PngReader::kMaxWholeInflate, std::uint64_t(0)}) {
+                SCOPED_TRACE(maxWholeInflate);
+                const ImageInput::Result fast = fastRead(png, ImageInput::kThumbnailSize, maxWholeInflate);
+                ASSERT_EQ(fast.error, ImageInput::Error::none) << fast.errorText.toStdString();
+                expectSameImage(fast.image, general.image);
+            }
         }
     }
 }
@@ -344,8 +350,11 @@ TEST(PngReader, DamagedFilesAreRefused)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<ImageInput::Result> fast = PngReader::read(c.bytes, "bad.png", ImageInput::kThumbnailSize);
-        EXPECT_FALSE(fast.has_value()) << "the fast reader took a damaged file";
+        for (const std::uint64_t maxWholeInflate : {PngReader::kMaxWholeInflate, std::uint64_t(0)}) {
+            const std::optional<ImageInput::Result> fast
+                = PngReader::read(c.bytes, "bad.png", ImageInput::kThumbnailSize, maxWholeInflate);
+            EXPECT_FALSE(fast.has_value()) << "the fast reader took a damaged file, inflating up to " << maxWholeInflate << " at once";
+        }
         const ImageInput::Result read = ImageInput::read(c.bytes, "bad.png");
         EXPECT_NE(read.error, ImageInput::Error::none);
         EXPECT_TRUE(read.image.isNull());

@@ -5,15 +5,74 @@
 
 #include "Hueprobe/DominantColors.h"
 
-#include "platform/GlobalQueue.h"
-
 #include <QFileInfo>
 #include <QUrl>
 
+#include <cstdio>
 #include <exception>
-#include <future>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include <unistd.h>
 
 using namespace commandline;
+
+namespace {
+
+// What the action's libraries write to stderr while it runs (Qt's image readers, and libpng on
+// its own), held in a file of its own and written out after the action's lines, so that the
+// reason stays on the line after the action's text. Where no file can be had, nothing is held.
+class HeldStderr {
+public:
+    HeldStderr()
+        : m_file(std::tmpfile())
+    {
+        std::fflush(stderr);
+        if (m_file)
+            m_saved = ::dup(STDERR_FILENO);
+        if (m_saved >= 0 && ::dup2(::fileno(m_file), STDERR_FILENO) < 0) {
+            ::close(m_saved);
+            m_saved = -1;
+        }
+    }
+    ~HeldStderr()
+    {
+        release();
+        if (m_file)
+            std::fclose(m_file);
+    }
+    HeldStderr(const HeldStderr&) = delete;
+    HeldStderr& operator=(const HeldStderr&) = delete;
+
+    // stderr as it was; what was held is written out by writeHeld().
+    void release()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+        m_released = true;
+    }
+    void writeHeld()
+    {
+        if (!m_file || !m_released)
+            return;
+        std::rewind(m_file);
+        char buffer[4096];
+        for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, m_file)) > 0;)
+            std::fwrite(buffer, 1, read, stderr);
+    }
+
+private:
+    std::FILE* m_file;
+    int m_saved = -1;
+    bool m_released = false;
+};
+
+} // namespace
 
 int runDominantColorsCommand(const QStringList& arguments)
 {
@@ -42,6 +101,10 @@ int runDominantColorsCommand(const QStringList& arguments)
         return kExitUsage;
     }
 
+    // The image readers' own messages would come before the action's text, which says what was
+    // wrong in its own words: they follow it.
+    HeldStderr held;
+
     HueprobeIntent intent;
     // A file manager may hand over a "file:" URL where a path is expected.
     const QString file = parser.positionalArguments().first();
@@ -50,29 +113,47 @@ int runDominantColorsCommand(const QStringList& arguments)
     intent.shouldOrderByLuminance = parser.isSet(sorted);
     intent.numberOfColors = numberOfColors;
 
-    // The action never runs on the main thread: decoding and extraction go to the global queue.
-    std::promise<QString> result;
-    std::future<QString> answer = result.get_future();
-    platform::globalAsync([&intent, &result] {
-        try {
-            result.set_value(intent.perform());
-        } catch (...) {
-            result.set_exception(std::current_exception());
-        }
-    });
+    // The action never runs on the main thread: decoding and extraction run on a thread of their
+    // own, which is joined. Only texts cross back, owned by the main thread once the worker has
+    // ended: an exception object handed across would still be the worker's while it is read. A
+    // thread of its own, not one of the global pool: where no thread can be started (memory
+    // short), the pool would leave the action queued for ever.
+    struct Outcome {
+        bool succeeded = false;
+        QStringList lines; // the colours, or the error's lines
+    };
+    Outcome outcome; // the worker's alone until it is joined
     try {
-        printLine(stdout, answer.get());
-        return 0;
-    } catch (const HueprobeIntent::Error& error) {
-        // The action's own text first, as a shortcut would show it, then what was wrong.
-        printLine(stderr, error.localizedDescription());
-        if (!error.reason().isEmpty())
-            printLine(stderr, error.reason());
-    } catch (const Hueprobe::ImageColorException&) {
-        // The extraction's error carries no text of its own.
-        printLine(stderr, QStringLiteral("The colors could not be read from the image."));
-    } catch (const std::exception& error) {
-        printLine(stderr, QString::fromUtf8(error.what()));
+        std::thread worker([&intent, &outcome] {
+            try {
+                outcome.lines = {intent.perform()};
+                outcome.succeeded = true;
+            } catch (const HueprobeIntent::Error& error) {
+                // The action's own text first, as a shortcut would show it, then what was wrong.
+                outcome.lines = {error.localizedDescription()};
+                if (!error.reason().isEmpty())
+                    outcome.lines.append(error.reason());
+            } catch (const Hueprobe::ImageColorException&) {
+                // The extraction's error carries no text of its own.
+                outcome.lines = {QStringLiteral("The colors could not be read from the image.")};
+            } catch (const std::exception& error) {
+                outcome.lines = {QString::fromUtf8(error.what())};
+            }
+        });
+        worker.join();
+    } catch (const std::system_error&) {
+        outcome.lines = {QStringLiteral("There was not enough memory to run the action.")};
     }
+    held.release();
+    for (const QString& line : outcome.lines)
+        printLine(outcome.succeeded ? stdout : stderr, line);
+    // An empty line is the action's result; only the terminal learns why.
+    if (outcome.succeeded && outcome.lines.value(0).isEmpty()) {
+        printLine(stderr, QStringLiteral("The image “%1” has no pixel opaque enough to count: it has no colors.")
+                              .arg(QFileInfo(intent.inputImage).fileName()));
+    }
+    held.writeHeld();
+    if (outcome.succeeded)
+        return 0;
     return kExitActionFailed;
 }

@@ -41,14 +41,17 @@ QString HueprobeIntent::numberOfColorsTitle() { return tr("Number of Colors"); }
 
 QString HueprobeIntent::perform() const
 {
-    // The whole image, not the share sheet's thumbnail: the extraction decides how far to reduce
-    // it, and averaging pixels before counting them gives colours the image does not have.
-    const Hueprobe::ImageInput::Result input = Hueprobe::ImageInput::read(inputImage, QSize());
+    // The whole image, not the share sheet's thumbnail: read straight into the size the
+    // extraction counts at (its own reduction, rows averaged as they are decoded), so that the
+    // full image is never held and the colours are those of reducing it whole.
+    constexpr Hueprobe::DominantColorQuality kQuality = Hueprobe::DominantColorQuality::fair;
+    const Hueprobe::ImageInput::Result input = Hueprobe::ImageInput::read(
+        inputImage, [](QSize stored) { return Hueprobe::reducedSize(stored, kQuality); });
     if (input.error != Hueprobe::ImageInput::Error::none || input.image.isNull())
         throw Error(Error::Code::invalidImage, input.errorText);
 
-    std::vector<platform::PlatformColor> colors = Hueprobe::dominantColors(
-        input.image, Hueprobe::DominantColorQuality::fair, Hueprobe::DominantColorAlgorithm::iterative);
+    std::vector<platform::PlatformColor> colors
+        = Hueprobe::dominantColors(input.image, kQuality, Hueprobe::DominantColorAlgorithm::iterative);
     colors.resize(std::min(colors.size(), static_cast<std::size_t>(std::max(numberOfColors, 0))));
     if (shouldOrderByLuminance)
         colors = ColorMaths::lightnessOrdered(std::move(colors));

@@ -3,6 +3,7 @@
 #include "Hueprobe/DominantColors.h"
 #include "Hueprobe/HexColor.h"
 
+#include "platform/testing/EdgeImages.h"
 #include "platform/testing/HandWrittenPng.h"
 #include "platform/testing/HostileFiles.h"
 #include "platform/testing/PhotoLike.h"
@@ -10,6 +11,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QRegularExpression>
 
@@ -83,14 +85,28 @@ TEST(DominantColorsAction, MostFrequentFirstOrDarkestFirstOnPngAndJpeg)
     }
 }
 
-TEST(DominantColorsAction, AnImageWithoutOpaquePixelsGivesAnEmptyLine)
+TEST(DominantColorsAction, ThinTallWideNoisyAndTransparentImagesGiveTheirColours)
 {
-    QImage clear(50, 50, QImage::Format_ARGB32);
-    clear.fill(Qt::transparent);
-    ASSERT_TRUE(clear.save(imagePath("clear.png")));
-    const VivraRun run = runVivra({"dominant-colors", imagePath("clear.png")});
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, "\n");
+    for (const platform::testing::EdgeImage& image : platform::testing::edgeImages()) {
+        SCOPED_TRACE(image.name);
+        QFile file(imagePath(image.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(image.bytes);
+        file.close();
+        const VivraRun run = runVivra({"dominant-colors", file.fileName()});
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        if (!image.colors) {
+            EXPECT_TRUE(QRegularExpression("^#[0-9a-f]{6}(,#[0-9a-f]{6}){0,3}\n$").match(run.out).hasMatch()) << run.out.toStdString();
+            EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+        } else if (*image.colors) {
+            EXPECT_EQ(run.out, QString::fromUtf8(image.colors) + "\n");
+            EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+        } else {
+            // No colour is a result, not a failure; the terminal is told why it is empty.
+            EXPECT_EQ(run.out, "\n");
+            EXPECT_EQ(run.err, QString("The image “%1” has no pixel opaque enough to count: it has no colors.\n").arg(image.name));
+        }
+    }
 }
 
 TEST(DominantColorsAction, MissingOrBrokenFilesGiveTheActionsError)
@@ -122,11 +138,12 @@ TEST(DominantColorsAction, MissingOrBrokenFilesGiveTheActionsError)
         const VivraRun run = runVivra({"dominant-colors", imagePath(c.file)});
         ASSERT_TRUE(endedOnItsOwn(run));
         EXPECT_NE(run.exitCode, 0);
-        // The action's own text, then the reader's reason (the image reader may say more before).
+        // The action's own text, then the reader's reason on the second line (whatever the image
+        // readers say comes after).
         const QStringList lines = run.err.trimmed().split('\n');
         ASSERT_GE(lines.size(), 2) << run.err.toStdString();
-        EXPECT_EQ(lines.at(lines.size() - 2), "The specified image is invalid.") << run.err.toStdString();
-        EXPECT_TRUE(lines.last().startsWith(QString::fromUtf8(c.reason))) << run.err.toStdString();
+        EXPECT_EQ(lines.at(0), "The specified image is invalid.") << run.err.toStdString();
+        EXPECT_TRUE(lines.at(1).startsWith(QString::fromUtf8(c.reason))) << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty());
     }
 }
@@ -143,16 +160,21 @@ TEST(DominantColorsAction, CountsTheWholeImageNotAThumbnail)
     const VivraRun striped = runVivra({"dominant-colors", imagePath("stripes.png")});
     EXPECT_EQ(striped.out, "#ff0000,#0000ff\n") << striped.err.toStdString();
 
-    // A photo-like picture above the budget: the colours the library finds in the whole image,
-    // which it reduces itself.
+    // A photo-like picture above the budget, reduced as it is decoded: the colours the library
+    // finds in the whole decoded image, which it reduces itself. JPEG is first reduced by the
+    // decoder's own scaling, to an eighth (142 x 80, still above the budget's 133 x 75).
     const QImage photo = platform::testing::photoLike(1136, 640);
     ASSERT_TRUE(photo.save(imagePath("photo.png")));
     ASSERT_TRUE(photo.save(imagePath("photo.jpg"), "JPEG", 90));
-    for (const char* file : {"photo.png", "photo.jpg"}) {
+    for (const auto& [file, decoded] : {std::pair{"photo.png", QSize(1136, 640)}, std::pair{"photo.jpg", QSize(142, 80)}}) {
         SCOPED_TRACE(file);
+        QImageReader reader(imagePath(file));
+        reader.setScaledSize(decoded);
+        const QImage whole = reader.read();
+        ASSERT_EQ(whole.size(), decoded);
         QStringList expected;
         for (const platform::PlatformColor& color : Hueprobe::dominantColors(
-                 QImage(imagePath(file)), Hueprobe::DominantColorQuality::fair, Hueprobe::DominantColorAlgorithm::iterative))
+                 whole, Hueprobe::DominantColorQuality::fair, Hueprobe::DominantColorAlgorithm::iterative))
             expected.append(Hueprobe::hex(color));
         ASSERT_GE(expected.size(), 4);
         const VivraRun run = runVivra({"dominant-colors", imagePath(file), "--number-of-colors", "8"});
@@ -186,29 +208,86 @@ TEST(DominantColorsAction, HostileFilesAreRefusedWithinAMemoryLimit)
         EXPECT_EQ(run.err, "The specified image is invalid.\n" + QString::fromUtf8(c.reason) + "\n");
     }
 
-    // 67,108,864 grey pixels in one column or one row, 130 KB of PNG each, read whole. A row that
-    // long is past what a QImage can hold, and says so.
-    const struct {
-        const char* file;
-        QSize size;
-        const char* reason; // none where it is read
-    } large[] = {
-        {"tall.png", {1, 1 << 26}, nullptr},
-        {"wide.png", {1 << 26, 1}, "The image “wide.png” (67108864 × 1 pixels) could not be held in memory whole."},
-    };
-    for (const auto& c : large) {
-        SCOPED_TRACE(c.file);
-        QFile file(imagePath(c.file));
+    // 67,108,864 grey pixels in one column or one row, 130 KB of PNG each, read a row at a time
+    // into the budget's size: the colour of every pixel.
+    for (const auto& [name, size] : {std::pair{"tall.png", QSize(1, 1 << 26)}, std::pair{"wide.png", QSize(1 << 26, 1)}}) {
+        SCOPED_TRACE(name);
+        QFile file(imagePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(platform::testing::handWrittenPng(c.size.width(), c.size.height(), qRgb(128, 128, 128), true));
+        file.write(platform::testing::handWrittenPng(size.width(), size.height(), qRgb(128, 128, 128), true));
         file.close();
-        const VivraRun run = runVivra({"dominant-colors", imagePath(c.file)}, kTimeMs, kLimit);
+        const VivraRun run = runVivra({"dominant-colors", imagePath(name)}, kTimeMs, kLimit);
         ASSERT_TRUE(endedOnItsOwn(run));
-        if (c.reason) {
-            EXPECT_EQ(run.err, "The specified image is invalid.\n" + QString::fromUtf8(c.reason) + "\n");
-        } else {
-            EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-        }
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out, "#808080\n") << run.err.toStdString();
+    }
+}
+
+// The largest images within the budget are read in far less memory than they take decoded
+// (256 MB at 8 bits per channel): a few rows at a time, into the budget's size.
+TEST(DominantColorsAction, LargestImagesAreReadWithinHalfAGigabyte)
+{
+    if (platform::testing::kSanitizedBuild)
+        GTEST_SKIP() << "a sanitizer reserves more address space than the limit";
+    constexpr rlim_t kLimit = rlim_t(512) << 20;
+    constexpr int kSide = 8192;
+    const QRgb teal = qRgb(0x20, 0x90, 0x88);
+    {
+        QImage full(kSide, kSide, QImage::Format_RGB32);
+        full.fill(teal);
+        QFile jpeg(imagePath("large.jpg"));
+        ASSERT_TRUE(jpeg.open(QIODevice::WriteOnly));
+        jpeg.write(platform::testing::encoded(full, "jpeg"));
+    }
+    QFile png(imagePath("large.png"));
+    ASSERT_TRUE(png.open(QIODevice::WriteOnly));
+    png.write(platform::testing::handWrittenPng(kSide, kSide, qRgba(0x20, 0x90, 0x88, 220), platform::testing::PngKind::rgba));
+    png.close();
+    for (const char* name : {"large.jpg", "large.png"}) {
+        SCOPED_TRACE(name);
+        const VivraRun run = runVivra({"dominant-colors", imagePath(name)}, 60000, kLimit);
+        ASSERT_TRUE(endedOnItsOwn(run));
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        // JPEG keeps the colour within a step of its rounding.
+        const QStringList colours = run.out.trimmed().split(',');
+        ASSERT_EQ(colours.size(), 1) << run.out.toStdString();
+        const QColor found(colours.first());
+        EXPECT_NEAR(found.red(), qRed(teal), 2);
+        EXPECT_NEAR(found.green(), qGreen(teal), 2);
+        EXPECT_NEAR(found.blue(), qBlue(teal), 2);
+    }
+}
+
+// Valid images that need more memory than is left are refused as such, not as damaged or empty:
+// a progressive JPEG keeps its coefficients (192 MB here) until its last scan, and Qt's reader of
+// interlaced PNG holds the whole image at 16 bits (128 MB here).
+TEST(DominantColorsAction, ImagesBeyondTheMemoryLeftSaySo)
+{
+    if (platform::testing::kSanitizedBuild)
+        GTEST_SKIP() << "a sanitizer reserves more address space than the limit";
+    constexpr rlim_t kLimit = rlim_t(250) << 20;
+    {
+        QImage full(8192, 8192, QImage::Format_RGB32);
+        full.fill(qRgb(0x20, 0x90, 0x88));
+        QFile jpeg(imagePath("progressive.jpg"));
+        ASSERT_TRUE(jpeg.open(QIODevice::WriteOnly));
+        jpeg.write(platform::testing::encoded(full, "jpeg", true));
+    }
+    QFile png(imagePath("interlaced.png"));
+    ASSERT_TRUE(png.open(QIODevice::WriteOnly));
+    png.write(platform::testing::handWrittenPngOfPixel(4096, 4096, QByteArray("\x20\x00\x90\x00\x88\x00\xff\xff", 8), 6, 16, true));
+    png.close();
+    for (const auto& [name, size] : {std::pair{"progressive.jpg", "8192 × 8192"}, std::pair{"interlaced.png", "4096 × 4096"}}) {
+        SCOPED_TRACE(name);
+        const VivraRun run = runVivra({"dominant-colors", imagePath(name)}, 60000, kLimit);
+        ASSERT_TRUE(endedOnItsOwn(run));
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, QString("The specified image is invalid.\nThere was not enough memory to read the image “%1” (%2 pixels).\n")
+                               .arg(name, QString::fromUtf8(size)));
+        // With memory enough, the same files are read.
+        const VivraRun enough = runVivra({"dominant-colors", imagePath(name)}, 60000);
+        EXPECT_EQ(enough.exitCode, 0) << enough.err.toStdString();
+        EXPECT_EQ(enough.out.size(), 8) << enough.out.toStdString();
     }
 }
 

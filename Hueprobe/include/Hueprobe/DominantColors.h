@@ -5,6 +5,7 @@
 #include "platform/PlatformColor.h"
 
 #include <QImage>
+#include <QSize>
 
 #include <exception>
 #include <optional>
@@ -32,14 +33,26 @@ private:
     ImageColorError m_error;
 };
 
+// The least alpha of a pixel the iterative algorithm counts.
+constexpr int kCountedAlpha = 151;
+
 // Pixels the iterative algorithm reduces an image to (none at best: full size), and the k-means
 // passes of each quality.
 std::optional<double> pixelBudget(DominantColorQuality quality);
 int kMeansPasses(DominantColorQuality quality);
 
+// The size the iterative algorithm counts an image of `size` at: within the quality's budget, the
+// aspect ratio kept as far as whole pixels allow, every side at least one pixel (a side that
+// would be thinner keeps one pixel and the other side takes the rest of the budget). Reducing
+// that size again leaves it as it is.
+QSize reducedSize(QSize size, DominantColorQuality quality);
+
 // The image's most frequent colours, at most eight, most frequent first, each with its share of
 // the returned colours' pixels rounded up to hundredths (so the shares may add up to more than 1).
-// Pixels of alpha 150 or less are ignored; an image without others gives an empty list.
+// An image above the budget is first averaged down to reducedSize(), every source pixel weighed
+// by its alpha. Pixels of alpha 150 or less are ignored (a reduced pixel that holds one of more
+// counts); an image without others gives an empty list, any other at least one colour: where no
+// colour is frequent enough to pass the threshold, every counted colour is a candidate.
 // Throws ImageColorException(cgImageFailure) for an empty image. Same image, same result.
 // Callable from any thread.
 std::vector<ColorFrequency> dominantColorFrequencies(const QImage& image, DominantColorQuality quality);

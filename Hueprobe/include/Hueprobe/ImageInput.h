@@ -7,6 +7,8 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 namespace Hueprobe {
 
 // Reads an image file for colour extraction: any format Qt reads, as 8-bit RGBA (not
@@ -15,7 +17,7 @@ namespace Hueprobe {
 class ImageInput {
     Q_DECLARE_TR_FUNCTIONS(ImageInput)
 public:
-    enum class Error { none, missingFile, unreadableFile, notAFile, notAnImage, tooLarge, decodingFailed };
+    enum class Error { none, missingFile, unreadableFile, notAFile, notAnImage, tooLarge, decodingFailed, outOfMemory };
 
     struct Result {
         QImage image;
@@ -33,22 +35,37 @@ public:
     static constexpr qint64 kMaxFileBytes = qint64(256) << 20;
     static constexpr QSize kThumbnailSize{200, 200};
 
+    // The size an image of `stored` pixels (as shown, after any rotation) is read at: at most
+    // the stored size. Called once per read, on the reading thread.
+    using TargetSize = std::function<QSize(QSize stored)>;
+
     // The image scaled to fit within maxSize (its aspect ratio kept, never enlarged); an empty
     // maxSize keeps the full size.
     static Result read(const QString& path, QSize maxSize = kThumbnailSize);
     static Result read(const QByteArray& bytes, const QString& displayName, QSize maxSize = kThumbnailSize);
-    // The same through Qt's image readers alone, for every format; read() takes a faster way to
-    // the same image for PNG.
+    // The image averaged down to targetSize(its size), every pixel weighed by its alpha. PNG and
+    // JPEG are reduced a few rows at a time while they are decoded (JPEG first by the decoder's
+    // own scaling, as far as it stays at or above the target), so the full image is never held.
+    static Result read(const QString& path, const TargetSize& targetSize);
+    static Result read(const QByteArray& bytes, const QString& displayName, const TargetSize& targetSize);
+    // The same through Qt's image readers alone, for every format; read() takes its own ways for
+    // PNG and JPEG.
     static Result readWithImageReader(const QByteArray& bytes, const QString& displayName, QSize maxSize = kThumbnailSize);
+    static Result readWithImageReader(const QByteArray& bytes, const QString& displayName, const TargetSize& targetSize);
+
+    static TargetSize fittedWithin(QSize maxSize);
 
     // The refusal of an image of `size` that has more than kMaxDecodedPixels, the limit in its text.
     static Result tooLarge(const QString& displayName, QSize size);
+    // The refusal of an image that did not fit in the memory left (size unknown: empty).
+    static Result outOfMemory(const QString& displayName, QSize size = {});
 
     // The size that fits within maxSize with the same aspect ratio, each side at least 1 pixel.
     static QSize fittedSize(QSize size, QSize maxSize);
 
     // Whether JPEG data runs to its end-of-image marker. The decoder fills a truncated JPEG with
-    // grey and reports success, which would turn into colours that are not in the image.
+    // grey and reports success, which would turn into colours that are not in the image. Bytes
+    // astray between segments are skipped, as every decoder skips them.
     static bool isCompleteJpeg(const QByteArray& bytes);
 
 private:

@@ -38,8 +38,8 @@ public:
     bool shouldOrderByLuminance = false;
     int numberOfColors = kDefaultNumberOfColors;
 
-    // Reads and decodes the file at its full size (the extraction reduces it to its own budget),
-    // finds its dominant colours (fair, iterative), keeps the first
+    // Reads the file reduced to the extraction's own budget as it is decoded (the colours of the
+    // whole image, not of a thumbnail), finds its dominant colours (fair, iterative), keeps the first
     // numberOfColors (none below zero), orders them darkest first when asked, and writes them as
     // "#rrggbb" joined by ",". Throws Error for a file that is not a readable image and passes the
     // extraction's own error on. Not on the main thread: callable from any other thread.

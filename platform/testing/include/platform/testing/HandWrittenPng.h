@@ -4,13 +4,16 @@
 #include <QRgb>
 
 #include <cstdint>
+#include <iterator>
+#include <vector>
 
 namespace platform::testing {
 
-// A PNG of one colour written byte by byte, so that any size can be had cheaply: a row of
-// millions of pixels or millions of rows compress to kilobytes. 8 bits per sample, grey (the
-// colour's green) or RGB. Header-only, so that benchmarks use it too.
-inline QByteArray handWrittenPng(int width, int height, QRgb color, bool grey = false)
+// A PNG of width x height pixels that are all `pixel` (its bytes as the file holds them), of the
+// given colour type (0 grey, 2 RGB, 6 RGBA) and bits per sample, written byte by byte; interlaced
+// (Adam7) where asked. Header-only, so that benchmarks use it too.
+inline QByteArray handWrittenPngOfPixel(int width, int height, const QByteArray& pixel, int colorType, int depth = 8,
+                                        bool interlaced = false)
 {
     const auto bigEndian = [](std::uint32_t value) {
         QByteArray out(4, '\0');
@@ -30,14 +33,44 @@ inline QByteArray handWrittenPng(int width, int height, QRgb color, bool grey = 
     };
     QByteArray header = bigEndian(std::uint32_t(width)) + bigEndian(std::uint32_t(height));
     header += QByteArray("\x08\x00\x00\x00\x00", 5);
-    header[9] = char(grey ? 0 : 2);
-    QByteArray pixel(1, char(qGreen(color)));
-    if (!grey)
-        pixel = QByteArray(1, char(qRed(color))) + pixel + QByteArray(1, char(qBlue(color)));
-    const QByteArray row = QByteArray(1, '\0') + pixel.repeated(width); // filter: none
+    header[8] = char(depth);
+    header[9] = char(colorType);
+    header[12] = char(interlaced ? 1 : 0);
+    // Each pass of Adam7 is an image of its own; without interlacing, one pass of the whole.
+    struct Pass {
+        int x, y, dx, dy;
+    };
+    const Pass adam7[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    const Pass whole[] = {{0, 0, 1, 1}};
+    QByteArray raw;
+    for (const Pass& pass : interlaced ? std::vector<Pass>(std::begin(adam7), std::end(adam7)) : std::vector<Pass>(std::begin(whole), std::end(whole))) {
+        const int columns = width > pass.x ? (width - pass.x + pass.dx - 1) / pass.dx : 0;
+        const int rows = height > pass.y ? (height - pass.y + pass.dy - 1) / pass.dy : 0;
+        if (columns > 0 && rows > 0)
+            raw += (QByteArray(1, '\0') + pixel.repeated(columns)).repeated(rows); // filter: none
+    }
     // qCompress puts the length before the zlib stream.
-    const QByteArray pixels = qCompress(row.repeated(height), 9).mid(4);
+    const QByteArray pixels = qCompress(raw, 9).mid(4);
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", pixels) + chunk("IEND", {});
+}
+
+// A PNG of one colour, so that any size can be had cheaply: a row of millions of pixels or
+// millions of rows compress to kilobytes. Grey (the colour's green), RGB, or RGBA with the
+// colour's alpha.
+enum class PngKind { grey, rgb, rgba };
+inline QByteArray handWrittenPng(int width, int height, QRgb color, PngKind kind)
+{
+    QByteArray pixel(1, char(qGreen(color)));
+    if (kind != PngKind::grey)
+        pixel = QByteArray(1, char(qRed(color))) + pixel + QByteArray(1, char(qBlue(color)));
+    if (kind == PngKind::rgba)
+        pixel += char(qAlpha(color));
+    return handWrittenPngOfPixel(width, height, pixel, kind == PngKind::grey ? 0 : kind == PngKind::rgb ? 2 : 6);
+}
+
+inline QByteArray handWrittenPng(int width, int height, QRgb color, bool grey = false)
+{
+    return handWrittenPng(width, height, color, grey ? PngKind::grey : PngKind::rgb);
 }
 
 } // namespace platform::testing
