@@ -81,7 +81,7 @@ TEST(ShareTargetLinks, ASaveThatFailsInTheApplicationReachesTheSheetWithItsReaso
     const QString errors = QString::fromUtf8(huecatch.readAllStandardError());
     EXPECT_EQ(huecatch.exitCode(), 1) << errors.toStdString();
     EXPECT_TRUE(errors.contains("huecatch: Vivra could not save the preset: could not write the preset file")) << errors.toStdString();
-    EXPECT_EQ(app.process().state(), QProcess::Running);
+    EXPECT_TRUE(app.ownsTheBus());
 }
 
 TEST(ShareTargetLinks, TheSheetSendsWhatTheApplicationKeepsAndRefusesTheRest)
@@ -128,5 +128,5 @@ TEST(ShareTargetLinks, TheSheetSendsWhatTheApplicationKeepsAndRefusesTheRest)
             EXPECT_EQ(presetsTitled(c.name), 0);
         }
     }
-    EXPECT_EQ(app.process().state(), QProcess::Running);
+    EXPECT_TRUE(app.ownsTheBus());
 }

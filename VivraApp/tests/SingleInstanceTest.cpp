@@ -128,7 +128,7 @@ TEST(SingleInstance, ALinkOpenedWhileTheApplicationRunsReachesIt)
     const auto preset = homePresetOfEitherAppearance();
     EXPECT_EQ(preset->title(), "Forwarded");
     EXPECT_EQ(preset->colors().size(), 3u);
-    EXPECT_EQ(app.process().state(), QProcess::Running);
+    EXPECT_TRUE(app.ownsTheBus());
 }
 
 TEST(SingleInstance, AMalformedLinkIsRefusedBeforeAnythingStarts)
@@ -171,7 +171,7 @@ TEST(SingleInstance, AGlowmeshLinkOpenedByTheDesktopReachesTheRunningApplication
     ASSERT_TRUE(preset.has_value());
     EXPECT_EQ(preset->title(), "My Sea");
     EXPECT_EQ(preset->colors().size(), 2u);
-    EXPECT_EQ(app.process().state(), QProcess::Running) << "the running application took the link";
+    EXPECT_TRUE(app.ownsTheBus()) << "the running application took the link";
 }
 
 // On a bus that admits other users, their links and requests are refused with an error reply, not

@@ -119,6 +119,12 @@ public:
         endVivraOnTheBus();
     }
     QProcess& process() { return *m_process; }
+    // Still running and the settings application on the bus. Its QProcess state says Running only
+    // once this process's event loop has seen the start, which a busy machine can put off.
+    bool ownsTheBus() const
+    {
+        return m_process->state() != QProcess::NotRunning && vivraOnTheBus() == pid_t(m_process->processId());
+    }
 
 private:
     std::unique_ptr<QProcess> m_process;
