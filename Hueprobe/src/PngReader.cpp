@@ -11,8 +11,8 @@
 #include <QImageReader>
 #include <QtEndian>
 
+#include <isa-l/igzip_lib.h>
 #include <libdeflate.h>
-#include <zlib.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -32,6 +32,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace Hueprobe {
@@ -365,7 +366,10 @@ struct DeflateDecompressor {
     void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
 };
 
-// The pixel chunks inflated one filtered row at a time and unfiltered, holding two rows.
+// The pixel chunks inflated one filtered row at a time and unfiltered, holding two rows. ISA-L
+// streams about three times as fast as zlib, close to libdeflate on the whole buffer. Unlike
+// those two it takes an over- or under-full distance code, where the data then inflates whole
+// with its checksum right.
 class RowStream {
 public:
     RowStream(const std::vector<std::pair<const std::uint8_t*, std::size_t>>& chunks, const Header& header)
@@ -375,11 +379,12 @@ public:
         , m_buffers(2 * (m_rowBytes + 1), 0)
         , m_row(m_buffers.data())
         , m_previous(m_buffers.data() + m_rowBytes + 1)
+        , m_state(std::make_unique<inflate_state>()) // some 85 KB: too large for a stack
     {
-        if (inflateInit(&m_stream) != Z_OK)
-            throw std::bad_alloc();
+        isal_inflate_init(m_state.get());
+        // The zlib header is parsed and the Adler-32 after the data checked.
+        m_state->crc_flag = ISAL_ZLIB;
     }
-    ~RowStream() { inflateEnd(&m_stream); }
     RowStream(const RowStream&) = delete;
     RowStream& operator=(const RowStream&) = delete;
 
@@ -399,22 +404,11 @@ public:
     bool endsWhole()
     {
         std::uint8_t extra = 0;
-        m_stream.next_out = &extra;
-        m_stream.avail_out = 1;
-        for (;;) {
-            if (m_stream.avail_in == 0 && m_next < m_chunks.size()) {
-                m_stream.next_in = const_cast<Bytef*>(m_chunks[m_next].first);
-                m_stream.avail_in = uInt(m_chunks[m_next].second);
-                ++m_next;
-            }
-            const int status = inflate(&m_stream, Z_NO_FLUSH);
-            if (status == Z_STREAM_END)
-                break;
-            if (m_stream.avail_out == 0 || (status != Z_OK && status != Z_BUF_ERROR)
-                || (m_stream.avail_in == 0 && m_next >= m_chunks.size()))
-                return false;
-        }
-        if (m_stream.avail_out == 0 || m_stream.avail_in != 0)
+        if (!inflateInto(&extra, 1, true))
+            return false;
+        // ISA-L keeps whole bytes it read ahead in its bit buffer rather than giving them back
+        // (fewer than eight bits there are the padding it passed): those are left over too.
+        if (m_state->avail_in != 0 || m_state->read_in_length >= 8 || m_state->tmp_in_size != 0)
             return false;
         for (; m_next < m_chunks.size(); ++m_next) {
             if (m_chunks[m_next].second != 0)
@@ -424,28 +418,41 @@ public:
     }
 
 private:
-    bool inflateInto(std::uint8_t* out, std::size_t length)
+    // Fills out whole, or with toEnd, reaches the stream's end and its checksum without
+    // filling it.
+    bool inflateInto(std::uint8_t* out, std::size_t length, bool toEnd = false)
     {
-        m_stream.next_out = out;
-        m_stream.avail_out = uInt(length);
-        while (m_stream.avail_out > 0) {
-            if (m_stream.avail_in == 0) {
-                if (m_next >= m_chunks.size())
-                    return false;
-                m_stream.next_in = const_cast<Bytef*>(m_chunks[m_next].first);
-                m_stream.avail_in = uInt(m_chunks[m_next].second);
+        m_state->next_out = out;
+        m_state->avail_out = std::uint32_t(length);
+        for (;;) {
+            if (m_state->avail_out == 0 && !toEnd)
+                return true;
+            if (m_state->block_state == ISAL_BLOCK_FINISH)
+                return toEnd && m_state->avail_out == length;
+            if (m_state->avail_out == 0)
+                return false;
+            if (m_state->avail_in == 0 && m_next < m_chunks.size()) {
+                m_state->next_in = const_cast<std::uint8_t*>(m_chunks[m_next].first);
+                m_state->avail_in = std::uint32_t(m_chunks[m_next].second);
                 ++m_next;
                 continue;
             }
-            const int status = inflate(&m_stream, Z_NO_FLUSH);
-            if (status == Z_MEM_ERROR)
-                throw std::bad_alloc();
-            if (status == Z_STREAM_END)
-                return m_stream.avail_out == 0;
-            if (status != Z_OK && status != Z_BUF_ERROR)
+            const Progress before = progress();
+            const int status = isal_inflate(m_state.get());
+            // Errors are negative; a preset dictionary, which PNG does not allow, is one too.
+            if (status != ISAL_DECOMP_OK)
+                return false;
+            // Nothing more made of the input, and no more to give: the data ends early.
+            if (progress() == before && (m_state->avail_in != 0 || m_next >= m_chunks.size()))
                 return false;
         }
-        return true;
+    }
+
+    using Progress = std::tuple<std::uint32_t, std::uint32_t, std::int32_t, int, int, std::int32_t>;
+    Progress progress() const
+    {
+        return {m_state->avail_in, m_state->avail_out, m_state->read_in_length, int(m_state->block_state),
+                m_state->tmp_in_size, m_state->tmp_out_processed};
     }
 
     const std::vector<std::pair<const std::uint8_t*, std::size_t>>& m_chunks;
@@ -454,7 +461,7 @@ private:
     std::vector<std::uint8_t> m_buffers; // two rows, each with its filter byte
     std::uint8_t* m_row;                 // the one inflated next
     std::uint8_t* m_previous;            // the one above it
-    z_stream m_stream{};
+    std::unique_ptr<inflate_state> m_state;
     std::size_t m_next = 0; // the next chunk to feed in
 };
 

@@ -19,8 +19,8 @@ namespace Hueprobe {
 // Callable from any thread.
 class PngReader {
 public:
-    // Inflated rows up to this size are inflated at once (libdeflate, about three times as fast
-    // as zlib); larger images a batch of rows at a time, so that memory stays bounded.
+    // Inflated rows up to this size are inflated at once (libdeflate); larger images a batch of
+    // rows at a time (ISA-L, about as fast), so that memory stays bounded.
     static constexpr std::uint64_t kMaxWholeInflate = std::uint64_t(32) << 20;
 
     // Nothing where the general reader decides. maxWholeInflate other than kMaxWholeInflate
