@@ -2,6 +2,7 @@
 
 #include "Hueprobe/DominantColors.h"
 
+#include "JpegErrors_p.h"
 #include "JpegScan_p.h"
 #include "ThumbnailAccumulator_p.h"
 
@@ -24,35 +25,6 @@
 namespace Hueprobe {
 namespace {
 
-struct ErrorManager {
-    jpeg_error_mgr base;
-    std::jmp_buf jump;
-    bool failed;
-    bool damaged;
-    bool outOfMemory;
-    char message[JMSG_LENGTH_MAX];
-};
-
-void onError(j_common_ptr info)
-{
-    auto* manager = reinterpret_cast<ErrorManager*>(info->err);
-    (*info->err->format_message)(info, manager->message);
-    manager->failed = true;
-    manager->outOfMemory = info->err->msg_code == JERR_OUT_OF_MEMORY;
-    std::longjmp(manager->jump, 1);
-}
-
-void onMessage(j_common_ptr info, int level)
-{
-    auto* manager = reinterpret_cast<ErrorManager*>(info->err);
-    if (level >= 0 || manager->damaged || !JpegScan::isDamage(info->err->msg_code))
-        return;
-    (*info->err->format_message)(info, manager->message);
-    manager->damaged = true;
-}
-
-void onOutput(j_common_ptr) {}
-
 // The decoder's calls, each behind its own setjmp: a fatal error returns false from the call
 // that met it. Only libjpeg's own frames lie between setjmp and longjmp, and they hold nothing
 // with a destructor.
@@ -60,14 +32,7 @@ class Decoder {
 public:
     explicit Decoder(const QByteArray& bytes)
     {
-        m_info.err = jpeg_std_error(&m_errors.base);
-        m_errors.base.error_exit = onError;
-        m_errors.base.emit_message = onMessage;
-        m_errors.base.output_message = onOutput;
-        m_errors.failed = false;
-        m_errors.damaged = false;
-        m_errors.outOfMemory = false;
-        m_errors.message[0] = '\0';
+        reportJpegErrorsTo(m_info, m_errors);
         jpeg_create_decompress(&m_info);
         jpeg_mem_src(&m_info, reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
     }
@@ -76,7 +41,7 @@ public:
     Decoder& operator=(const Decoder&) = delete;
 
     jpeg_decompress_struct& info() { return m_info; }
-    const ErrorManager& errors() const { return m_errors; }
+    const JpegErrors& errors() const { return m_errors; }
 
     bool readHeader()
     {
@@ -139,7 +104,7 @@ private:
     }
 
     jpeg_decompress_struct m_info;
-    ErrorManager m_errors;
+    JpegErrors m_errors;
 };
 
 // As Qt's reader turns an image by the file's orientation.

@@ -1,5 +1,7 @@
 #include "JpegScan_p.h"
 
+#include "JpegErrors_p.h"
+
 #include <csetjmp>
 #include <cstdio>
 
@@ -7,17 +9,6 @@
 #include <jerror.h>
 
 namespace Hueprobe {
-namespace {
-
-struct ErrorManager {
-    jpeg_error_mgr base;
-    std::jmp_buf jump;
-    bool damaged;
-    bool outOfMemory;
-    char message[JMSG_LENGTH_MAX];
-};
-
-} // namespace
 
 bool JpegScan::isDamage(int code)
 {
@@ -36,37 +27,11 @@ bool JpegScan::isDamage(int code)
 
 namespace {
 
-void onError(j_common_ptr info)
-{
-    auto* manager = reinterpret_cast<ErrorManager*>(info->err);
-    (*info->err->format_message)(info, manager->message);
-    manager->damaged = true;
-    manager->outOfMemory = info->err->msg_code == JERR_OUT_OF_MEMORY;
-    std::longjmp(manager->jump, 1);
-}
-
-void onMessage(j_common_ptr info, int level)
-{
-    auto* manager = reinterpret_cast<ErrorManager*>(info->err);
-    if (level >= 0 || manager->damaged || !JpegScan::isDamage(info->err->msg_code))
-        return;
-    (*info->err->format_message)(info, manager->message);
-    manager->damaged = true;
-}
-
-void onOutput(j_common_ptr) {}
-
 // Plain C data only between setjmp and longjmp: nothing here has a destructor to skip.
-bool scan(const unsigned char* data, unsigned long size, ErrorManager& manager)
+bool scan(const unsigned char* data, unsigned long size, JpegErrors& manager)
 {
     jpeg_decompress_struct info;
-    info.err = jpeg_std_error(&manager.base);
-    manager.base.error_exit = onError;
-    manager.base.emit_message = onMessage;
-    manager.base.output_message = onOutput;
-    manager.damaged = false;
-    manager.outOfMemory = false;
-    manager.message[0] = '\0';
+    reportJpegErrorsTo(info, manager);
     if (setjmp(manager.jump)) {
         jpeg_destroy_decompress(&info);
         return false;
@@ -95,7 +60,7 @@ bool scan(const unsigned char* data, unsigned long size, ErrorManager& manager)
 
 std::optional<JpegScan::Finding> JpegScan::damage(const QByteArray& bytes)
 {
-    ErrorManager manager{};
+    JpegErrors manager{};
     if (scan(reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<unsigned long>(bytes.size()), manager))
         return std::nullopt;
     return Finding{QString::fromLocal8Bit(manager.message), manager.outOfMemory};
