@@ -63,6 +63,18 @@ std::string removalError(const QString& title)
     return {};
 }
 
+// The rest of the case, run in a copy of the test as another user who finds the machine-wide
+// folder where this one made it.
+::testing::AssertionResult passesAsAnotherUser()
+{
+    QProcessEnvironment added;
+    added.insert(kRootVariable, machineWideRoot());
+    const OtherUserRun::Result run = OtherUserRun::runCurrentTestAsOtherUser(added);
+    if (run.passed())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << run.output.toStdString();
+}
+
 } // namespace
 
 TEST(PresetsOfEveryUser, TheMachineWideFolderIsReadWhereSavesGoToTheUsersOwn)
@@ -75,10 +87,7 @@ TEST(PresetsOfEveryUser, TheMachineWideFolderIsReadWhereSavesGoToTheUsersOwn)
         if (::geteuid() == 0) {
             // Root's folder, open to read: the copy saves to its own.
             ASSERT_TRUE(OtherUserRun::letEveryoneReach(machineWideFolder()));
-            QProcessEnvironment added;
-            added.insert(kRootVariable, machineWideRoot());
-            const OtherUserRun::Result run = OtherUserRun::runCurrentTestAsOtherUser(added);
-            EXPECT_TRUE(run.passed()) << run.output.toStdString();
+            EXPECT_TRUE(passesAsAnotherUser());
             return;
         }
         ASSERT_EQ(::chmod(QFile::encodeName(machineWideFolder()).constData(), 0555), 0);
@@ -133,10 +142,7 @@ TEST(PresetsOfEveryUser, InAFolderOpenToAllOnlyTheOwnersPresetsAreChangeable)
         const QByteArray theirs = QFile::encodeName(QDir(machineWideFolder()).filePath("theirs.plist"));
         ASSERT_EQ(::chown(theirs.constData(), OtherUserRun::kThirdUserId, OtherUserRun::kThirdUserId), 0);
         ASSERT_TRUE(OtherUserRun::letEveryoneReach(machineWideFolder()));
-        QProcessEnvironment added;
-        added.insert(kRootVariable, machineWideRoot());
-        const OtherUserRun::Result run = OtherUserRun::runCurrentTestAsOtherUser(added);
-        EXPECT_TRUE(run.passed()) << run.output.toStdString();
+        EXPECT_TRUE(passesAsAnotherUser());
         return;
     }
 
