@@ -357,24 +357,19 @@ void loadUserPresets()
             // presets folder (a "/" or "..") is never taken into the list.
             if (!preset || !VivraPresetUserDefined::isPlainPresetId(preset->m_id))
                 continue;
-            if (!idsInUse.contains(preset->m_id)) {
-                idsInUse.insert(preset->m_id);
-                result.accessById.insert(preset->m_id, fileAccess(access, info.filePath()));
-                result.presets.push_back(std::move(*preset));
-                result.filePaths.push_back(info.filePath());
-                continue;
+            if (idsInUse.contains(preset->m_id)) {
+                QString stem = info.completeBaseName();
+                for (QChar& c : stem) {
+                    if (c.isSpace())
+                        c = u'-';
+                }
+                const QString newId = preset->m_id + u'-' + locale.toLower(stem);
+                if (idsInUse.contains(newId))
+                    continue;
+                preset->m_id = newId;
             }
-            QString stem = info.completeBaseName();
-            for (QChar& c : stem) {
-                if (c.isSpace())
-                    c = u'-';
-            }
-            const QString newId = preset->m_id + u'-' + locale.toLower(stem);
-            if (idsInUse.contains(newId))
-                continue;
-            idsInUse.insert(newId);
-            result.accessById.insert(newId, fileAccess(access, info.filePath()));
-            preset->m_id = newId;
+            idsInUse.insert(preset->m_id);
+            result.accessById.insert(preset->m_id, fileAccess(access, info.filePath()));
             result.presets.push_back(std::move(*preset));
             result.filePaths.push_back(info.filePath());
         }
