@@ -3,6 +3,7 @@
 #include "platform/BusCaller.h"
 
 #include "shared/CreatePresetAnswer.h"
+#include "shared/VivraBusName.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -44,7 +45,7 @@ bool PresetLinkDelivery::listen()
     // Any sender: the owner of the application's name is checked for each answer, so that one
     // that starts after this call is heard too.
     if (!bus.isConnected()
-        || !bus.connect(QString(), QString::fromLatin1(CreatePresetAnswer::kObjectPath), QString::fromLatin1(CreatePresetAnswer::kInterface),
+        || !bus.connect(QString(), QString::fromLatin1(VivraBusName::kObjectPath), QString::fromLatin1(VivraBusName::kInterface),
                         QString::fromLatin1(CreatePresetAnswer::kSignal), this, SLOT(onAnswer(QString, QString, QDBusMessage))))
         return false;
     // The match rule goes out without waiting for its answer; the bus handles one connection's
@@ -59,8 +60,8 @@ void PresetLinkDelivery::stopListening()
     if (!m_listening)
         return;
     m_listening = false;
-    QDBusConnection::sessionBus().disconnect(QString(), QString::fromLatin1(CreatePresetAnswer::kObjectPath),
-                                             QString::fromLatin1(CreatePresetAnswer::kInterface),
+    QDBusConnection::sessionBus().disconnect(QString(), QString::fromLatin1(VivraBusName::kObjectPath),
+                                             QString::fromLatin1(VivraBusName::kInterface),
                                              QString::fromLatin1(CreatePresetAnswer::kSignal), this,
                                              SLOT(onAnswer(QString, QString, QDBusMessage)));
 }
@@ -71,7 +72,7 @@ void PresetLinkDelivery::onAnswer(const QString& request, const QString& failure
         return;
     // Anyone on the bus can send the signal: only the settings application of this user answers.
     QDBusConnection bus = QDBusConnection::sessionBus();
-    const QDBusReply<QString> owner = bus.interface()->serviceOwner(QString::fromLatin1(CreatePresetAnswer::kServiceName));
+    const QDBusReply<QString> owner = bus.interface()->serviceOwner(QString::fromLatin1(VivraBusName::kServiceName));
     if (!owner.isValid() || owner.value() != message.service() || !platform::BusCaller::runsAsThisUser(bus, message))
         return;
     m_answer = failure;

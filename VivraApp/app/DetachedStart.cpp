@@ -14,7 +14,9 @@ int s_readyFd = -1;
 
 } // namespace
 
-std::optional<int> DetachedStart::detach()
+namespace DetachedStart {
+
+std::optional<int> detach()
 {
     int fds[2];
     // Close-on-exec: a program the child starts must not keep the parent waiting.
@@ -52,7 +54,7 @@ std::optional<int> DetachedStart::detach()
     return 1;
 }
 
-void DetachedStart::ready(int status)
+void ready(int status)
 {
     if (s_readyFd < 0)
         return;
@@ -70,3 +72,5 @@ void DetachedStart::ready(int status)
         ::dup2(null, stream);
     ::close(null);
 }
+
+} // namespace DetachedStart

@@ -1,6 +1,7 @@
 #include "VivraApp/SingleInstance.h"
 
 #include "platform/BusCaller.h"
+#include "shared/CreatePresetAnswer.h"
 #include "VivraApp/PanelViewModel.h"
 
 #include <QDBusConnection>
@@ -22,9 +23,9 @@ bool callRunning(const char* method, const QVariantList& arguments)
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return false;
-    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(SingleInstance::kServiceName),
-                                                       QString::fromLatin1(SingleInstance::kObjectPath),
-                                                       QString::fromLatin1(SingleInstance::kInterface),
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(VivraBusName::kServiceName),
+                                                       QString::fromLatin1(VivraBusName::kObjectPath),
+                                                       QString::fromLatin1(VivraBusName::kInterface),
                                                        QString::fromLatin1(method));
     call.setArguments(arguments);
     const QDBusMessage reply = bus.call(call, QDBus::Block, kCallTimeoutMs);

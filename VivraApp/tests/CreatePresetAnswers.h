@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shared/CreatePresetAnswer.h"
+#include "shared/VivraBusName.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -15,8 +16,8 @@ public:
     CreatePresetAnswers()
     {
         QDBusConnection bus = QDBusConnection::sessionBus();
-        bus.connect(QString::fromLatin1(CreatePresetAnswer::kServiceName), QString::fromLatin1(CreatePresetAnswer::kObjectPath),
-                    QString::fromLatin1(CreatePresetAnswer::kInterface), QString::fromLatin1(CreatePresetAnswer::kSignal), this,
+        bus.connect(QString::fromLatin1(VivraBusName::kServiceName), QString::fromLatin1(VivraBusName::kObjectPath),
+                    QString::fromLatin1(VivraBusName::kInterface), QString::fromLatin1(CreatePresetAnswer::kSignal), this,
                     SLOT(answered(QString, QString)));
         // In place once the bus has answered a later call.
         bus.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.Peer", "Ping"));

@@ -2,7 +2,7 @@
 // sheet sends what the application keeps and refuses, with its reason, what it would throw away.
 #include "VivraProcess.h"
 
-#include "VivraApp/SingleInstance.h"
+#include "shared/VivraBusName.h"
 
 #include "platform/testing/TestSupport.h"
 
@@ -53,7 +53,7 @@ QProcessEnvironment environmentWithOpenerRunningVivra()
 
 bool instanceRuns()
 {
-    return QDBusConnection::sessionBus().interface()->isServiceRegistered(QString::fromLatin1(SingleInstance::kServiceName));
+    return QDBusConnection::sessionBus().interface()->isServiceRegistered(QString::fromLatin1(VivraBusName::kServiceName));
 }
 
 } // namespace
@@ -88,7 +88,7 @@ TEST(ShareTargetLinks, TheSheetSendsWhatTheApplicationKeepsAndRefusesTheRest)
 {
     RunningVivra app;
     ASSERT_TRUE(waitUntil([] {
-        return QDBusConnection::sessionBus().interface()->isServiceRegistered(QString::fromLatin1(SingleInstance::kServiceName));
+        return QDBusConnection::sessionBus().interface()->isServiceRegistered(QString::fromLatin1(VivraBusName::kServiceName));
     }, std::chrono::seconds(30))) << app.process().readAllStandardError().toStdString();
 
     QProcessEnvironment environment = environmentWithOpenerRunningVivra();

@@ -30,7 +30,7 @@ namespace {
 
 bool instanceRuns()
 {
-    return QDBusConnection::sessionBus().interface()->isServiceRegistered(QString::fromLatin1(SingleInstance::kServiceName));
+    return QDBusConnection::sessionBus().interface()->isServiceRegistered(QString::fromLatin1(VivraBusName::kServiceName));
 }
 
 const QRegularExpression kGeneratedId("^glowmesh-generated-[0-9a-f]{8}$");
@@ -189,10 +189,10 @@ TEST(SingleInstance, CallersOfAnotherUserAreRefusedWithAnError)
     vivra.setProcessEnvironment(environment);
     platform::testing::endWithThisProcess(vivra);
     vivra.start(VIVRA_EXECUTABLE, {});
-    const QString destination = QStringLiteral("--dest=") + SingleInstance::kServiceName;
-    const QString interface = QString::fromLatin1(SingleInstance::kInterface);
+    const QString destination = QStringLiteral("--dest=") + VivraBusName::kServiceName;
+    const QString interface = QString::fromLatin1(VivraBusName::kInterface);
     const auto call = [&](const QString& method, const QStringList& arguments, bool asOtherUser) {
-        return bus.send(QStringList{destination, SingleInstance::kObjectPath, interface + "." + method} + arguments, asOtherUser);
+        return bus.send(QStringList{destination, VivraBusName::kObjectPath, interface + "." + method} + arguments, asOtherUser);
     };
     ASSERT_TRUE(waitUntil([&] { return call("Activate", {}, false).exitCode == 0; }, std::chrono::seconds(30)))
         << vivra.readAllStandardError().toStdString();

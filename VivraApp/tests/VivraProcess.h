@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VivraApp/SingleInstance.h"
+#include "shared/VivraBusName.h"
 
 #include "platform/testing/ChildProcess.h"
 #include "platform/testing/TestSupport.h"
@@ -83,7 +83,7 @@ inline VivraRun runVivra(const QStringList& arguments, int timeoutMs = 30000, rl
 // The process that owns the settings application's name on the test's bus, 0 when none does.
 inline pid_t vivraOnTheBus()
 {
-    const QDBusReply<uint> pid = QDBusConnection::sessionBus().interface()->servicePid(QString::fromLatin1(SingleInstance::kServiceName));
+    const QDBusReply<uint> pid = QDBusConnection::sessionBus().interface()->servicePid(QString::fromLatin1(VivraBusName::kServiceName));
     return pid.isValid() ? pid_t(pid.value()) : 0;
 }
 

@@ -7,14 +7,14 @@
 
 #include <unistd.h>
 
-namespace platform {
+namespace platform::BusCaller {
 
-bool BusCaller::runsAsThisUser(const QDBusConnection& connection, const QDBusMessage& message)
+bool runsAsThisUser(const QDBusConnection& connection, const QDBusMessage& message)
 {
     return userOf(connection, message) == ::getuid();
 }
 
-std::optional<uint> BusCaller::userOf(const QDBusConnection& connection, const QDBusMessage& message)
+std::optional<uint> userOf(const QDBusConnection& connection, const QDBusMessage& message)
 {
     QDBusConnectionInterface* bus = connection.interface();
     if (!bus)
@@ -25,9 +25,9 @@ std::optional<uint> BusCaller::userOf(const QDBusConnection& connection, const Q
     return uid.value();
 }
 
-QString BusCaller::refusalText()
+QString refusalText()
 {
     return QStringLiteral("Only callers of the same user are served.");
 }
 
-} // namespace platform
+} // namespace platform::BusCaller

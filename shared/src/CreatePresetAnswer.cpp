@@ -3,12 +3,14 @@
 #include <QUrlQuery>
 #include <QUuid>
 
-QString CreatePresetAnswer::newRequest()
+namespace CreatePresetAnswer {
+
+QString newRequest()
 {
     return QUuid::createUuid().toString(QUuid::Id128).left(16);
 }
 
-QString CreatePresetAnswer::requestOf(const QUrl& link)
+QString requestOf(const QUrl& link)
 {
     const QString request = QUrlQuery(link).queryItemValue(QString::fromLatin1(kRequestItem), QUrl::FullyDecoded);
     if (request.isEmpty() || request.size() > kMaxRequestLength)
@@ -19,3 +21,5 @@ QString CreatePresetAnswer::requestOf(const QUrl& link)
     }
     return request;
 }
+
+} // namespace CreatePresetAnswer

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "shared/CreatePresetAnswer.h"
+#include "shared/VivraBusName.h"
 
 #include <QDBusContext>
 #include <QObject>
 #include <QSet>
 #include <QUrl>
 
-// One settings application per session. The first `vivra` owns kServiceName on the session bus;
+// One settings application per session. The first `vivra` owns VivraBusName::kServiceName on the session bus;
 // a later one hands its link (or a request to come to the front) to it and exits. Only callers
 // of the same user are heard; others get an access-denied error. Main thread only.
 class SingleInstance : public QObject, protected QDBusContext {
@@ -15,10 +15,6 @@ class SingleInstance : public QObject, protected QDBusContext {
     Q_CLASSINFO("D-Bus Interface", "xy.halcyra.Vivra.Application")
 
 public:
-    static constexpr const char* kServiceName = CreatePresetAnswer::kServiceName;
-    static constexpr const char* kObjectPath = CreatePresetAnswer::kObjectPath;
-    static constexpr const char* kInterface = CreatePresetAnswer::kInterface;
-
     enum class Role {
         primary,    // this process is the session's instance
         secondary,  // another process is; forward to it

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VivraApp/SingleInstance.h"
+#include "shared/VivraBusName.h"
 
 #include "shared/PreferenceKeys.h"
 #include "shared/VivraPresetUserDefined.h"
@@ -22,22 +22,22 @@ namespace desktop {
 
 inline bool instanceRuns()
 {
-    return QDBusConnection::sessionBus().interface()->isServiceRegistered(QString::fromLatin1(SingleInstance::kServiceName));
+    return QDBusConnection::sessionBus().interface()->isServiceRegistered(QString::fromLatin1(VivraBusName::kServiceName));
 }
 
 // The process that owns the settings application's name, 0 when none.
 inline qint64 instancePid()
 {
-    const QDBusReply<uint> reply = QDBusConnection::sessionBus().interface()->servicePid(QString::fromLatin1(SingleInstance::kServiceName));
+    const QDBusReply<uint> reply = QDBusConnection::sessionBus().interface()->servicePid(QString::fromLatin1(VivraBusName::kServiceName));
     return reply.isValid() ? qint64(reply.value()) : 0;
 }
 
 // The page the running settings application shows, empty when none answers.
 inline QString instancePage()
 {
-    const QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(SingleInstance::kServiceName),
-                                                             QString::fromLatin1(SingleInstance::kObjectPath),
-                                                             QString::fromLatin1(SingleInstance::kInterface), QStringLiteral("Page"));
+    const QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(VivraBusName::kServiceName),
+                                                             QString::fromLatin1(VivraBusName::kObjectPath),
+                                                             QString::fromLatin1(VivraBusName::kInterface), QStringLiteral("Page"));
     const QDBusReply<QString> reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
     return reply.isValid() ? reply.value() : QString();
 }
