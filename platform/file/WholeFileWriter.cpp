@@ -50,6 +50,18 @@ int renameNoReplace(const QByteArray& from, const QByteArray& to)
     return 0;
 }
 
+// The new name is an entry of the folder: until the folder itself reaches the disk, a power cut
+// may take the name away although the file's data is there. The name is in place whatever this
+// says, so a failure here is not the move's.
+void syncFolderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+    const FileDescriptor fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() >= 0)
+        ::fsync(fd.get());
+}
+
 } // namespace
 
 WholeFileWriter::WholeFileWriter(const QString& folder, const QString& pattern, std::optional<mode_t> exactMode)
@@ -136,6 +148,7 @@ bool WholeFileWriter::moveTo(const QString& path, Existing existing)
         m_error = renameNoReplace(m_temporary, target);
     if (m_error != 0)
         return false;
+    syncFolderOf(target);
     m_temporary.clear();
     m_written = false;
     return true;
