@@ -56,19 +56,7 @@ void VivraWallpaperSettings::startAfresh()
 {
     // As first built: nothing seen, nothing decided, and the calls and power read again.
     m_isPausedSubject.cancel();
-    m_isPaused = false;
-    m_isInLockScreen = false;
-    m_shouldReloadDefaults = 0;
-    m_isLockScreenVisible = false;
-    m_isLockScreenCameraVisible = false;
-    m_isLockScreenEmergencyCallVisible = false;
-    m_isLockScreenInTransition = false;
-    m_isPosterBoardVisible = false;
-    m_isHomeScreenVisible = false;
-    m_isScreenOn = true;
-    m_isInCall = false;
-    m_isInCallServiceVisible = false;
-    m_isInLowPowerMode = false;
+    m_state = State{};
     callStatusChanged();
     lowPowerModeChanged();
 }
@@ -113,16 +101,16 @@ bool VivraWallpaperSettings::shouldDisplayInHomeScreen() const
         updateStatus();                                 \
     }
 
-VIVRA_FLAG_SETTER(IsLockScreenVisible, m_isLockScreenVisible)
-VIVRA_FLAG_SETTER(IsLockScreenCameraVisible, m_isLockScreenCameraVisible)
-VIVRA_FLAG_SETTER(IsLockScreenEmergencyCallVisible, m_isLockScreenEmergencyCallVisible)
-VIVRA_FLAG_SETTER(IsLockScreenInTransition, m_isLockScreenInTransition)
-VIVRA_FLAG_SETTER(IsPosterBoardVisible, m_isPosterBoardVisible)
-VIVRA_FLAG_SETTER(IsHomeScreenVisible, m_isHomeScreenVisible)
-VIVRA_FLAG_SETTER(IsScreenOn, m_isScreenOn)
-VIVRA_FLAG_SETTER(IsInCall, m_isInCall)
-VIVRA_FLAG_SETTER(IsInCallServiceVisible, m_isInCallServiceVisible)
-VIVRA_FLAG_SETTER(IsInLowPowerMode, m_isInLowPowerMode)
+VIVRA_FLAG_SETTER(IsLockScreenVisible, m_state.isLockScreenVisible)
+VIVRA_FLAG_SETTER(IsLockScreenCameraVisible, m_state.isLockScreenCameraVisible)
+VIVRA_FLAG_SETTER(IsLockScreenEmergencyCallVisible, m_state.isLockScreenEmergencyCallVisible)
+VIVRA_FLAG_SETTER(IsLockScreenInTransition, m_state.isLockScreenInTransition)
+VIVRA_FLAG_SETTER(IsPosterBoardVisible, m_state.isPosterBoardVisible)
+VIVRA_FLAG_SETTER(IsHomeScreenVisible, m_state.isHomeScreenVisible)
+VIVRA_FLAG_SETTER(IsScreenOn, m_state.isScreenOn)
+VIVRA_FLAG_SETTER(IsInCall, m_state.isInCall)
+VIVRA_FLAG_SETTER(IsInCallServiceVisible, m_state.isInCallServiceVisible)
+VIVRA_FLAG_SETTER(IsInLowPowerMode, m_state.isInLowPowerMode)
 
 #undef VIVRA_FLAG_SETTER
 
@@ -147,40 +135,40 @@ void VivraWallpaperSettings::lowPowerModeChanged()
 
 void VivraWallpaperSettings::preferencesChanged()
 {
-    ++m_shouldReloadDefaults;
-    emit shouldReloadDefaultsChanged(m_shouldReloadDefaults);
+    ++m_state.shouldReloadDefaults;
+    emit shouldReloadDefaultsChanged(m_state.shouldReloadDefaults);
     // A changed display mode or low-power permission takes effect at once.
     updateStatus();
 }
 
 void VivraWallpaperSettings::updateStatus()
 {
-    m_isInLockScreen = m_isLockScreenVisible && !m_isHomeScreenVisible;
-    emit isInLockScreenChanged(m_isInLockScreen);
+    m_state.isInLockScreen = m_state.isLockScreenVisible && !m_state.isHomeScreenVisible;
+    emit isInLockScreenChanged(m_state.isInLockScreen);
     m_isPausedSubject.send(!shouldEnableDynamicWallpaper());
 }
 
 bool VivraWallpaperSettings::shouldEnableDynamicWallpaper() const
 {
-    if (!m_isScreenOn || m_isInCall || m_isInCallServiceVisible || m_isLockScreenCameraVisible || m_isLockScreenEmergencyCallVisible)
+    if (!m_state.isScreenOn || m_state.isInCall || m_state.isInCallServiceVisible || m_state.isLockScreenCameraVisible || m_state.isLockScreenEmergencyCallVisible)
         return false;
-    if (m_isInLowPowerMode && !isLowPowerModeAllowed())
+    if (m_state.isInLowPowerMode && !isLowPowerModeAllowed())
         return false;
-    if (m_isPosterBoardVisible)
+    if (m_state.isPosterBoardVisible)
         return false;
     const bool inLockScreen = shouldDisplayInLockScreen();
     const bool inHomeScreen = shouldDisplayInHomeScreen();
-    if (inLockScreen && !inHomeScreen && m_isLockScreenInTransition)
+    if (inLockScreen && !inHomeScreen && m_state.isLockScreenInTransition)
         return false;
-    if (inLockScreen && m_isLockScreenVisible)
+    if (inLockScreen && m_state.isLockScreenVisible)
         return true;
     if (!inHomeScreen)
         return false;
-    return m_isHomeScreenVisible;
+    return m_state.isHomeScreenVisible;
 }
 
 void VivraWallpaperSettings::setIsPaused(bool value)
 {
-    m_isPaused = value;
-    emit isPausedChanged(m_isPaused);
+    m_state.isPaused = value;
+    emit isPausedChanged(m_state.isPaused);
 }

@@ -15,9 +15,7 @@ AboutToDo& AboutToDo::shared()
 void AboutToDo::startAfresh()
 {
     m_cancelTimer->stop();
-    m_isCancelTimerRunning = false;
-    m_isAboutToDo = false;
-    m_isReadyToDo = false;
+    m_state = State{};
 }
 
 AboutToDo::AboutToDo(std::unique_ptr<platform::ThrottleTimer> cancelTimer, QObject* parent)
@@ -33,14 +31,14 @@ AboutToDo::~AboutToDo()
 
 void AboutToDo::setIsAboutToDo(bool value)
 {
-    m_isAboutToDo = value;
+    m_state.isAboutToDo = value;
     emit isAboutToDoChanged(value);
     restartCancelTimer();
 }
 
 void AboutToDo::setIsReadyToDo(bool value)
 {
-    m_isReadyToDo = value;
+    m_state.isReadyToDo = value;
     emit isReadyToDoChanged(value);
     restartCancelTimer();
 }
@@ -48,13 +46,13 @@ void AboutToDo::setIsReadyToDo(bool value)
 void AboutToDo::restartCancelTimer()
 {
     m_cancelTimer->stop();
-    m_isCancelTimerRunning = true;
+    m_state.isCancelTimerRunning = true;
     m_cancelTimer->start(kCancelInterval, [this] { cancelTimerFired(); });
 }
 
 void AboutToDo::cancelTimerFired()
 {
-    m_isCancelTimerRunning = false;
+    m_state.isCancelTimerRunning = false;
     // Each write restarts the timer, so another firing follows that only writes false again.
     setIsAboutToDo(false);
     setIsReadyToDo(false);

@@ -1,9 +1,21 @@
 #include "VivraApp/PanelViewModel.h"
 
+#include "platform/ProcessCached.h"
+
 PanelViewModel& PanelViewModel::shared()
 {
-    static PanelViewModel* instance = new PanelViewModel; // kept for the life of the process
+    static PanelViewModel* const instance = [] {
+        auto* created = new PanelViewModel; // kept for the life of the process
+        platform::registerProcessCacheReset([created] { created->startAfresh(); });
+        return created;
+    }();
     return *instance;
+}
+
+void PanelViewModel::startAfresh()
+{
+    m_panelTypeSubject.cancel();
+    m_state = State{};
 }
 
 PanelViewModel::PanelViewModel(std::unique_ptr<platform::ThrottleTimer> timer, QObject* parent)
@@ -18,7 +30,7 @@ PanelViewModel::~PanelViewModel() = default;
 #define VIVRA_PUBLISHED_SETTER(Name, member)          \
     void PanelViewModel::set##Name(bool value)        \
     {                                                 \
-        m_##member = value;                           \
+        m_state.member = value;                       \
         emit member##Changed(value);                  \
     }
 
@@ -32,16 +44,16 @@ VIVRA_PUBLISHED_SETTER(IsRespringSuggested, isRespringSuggested)
 
 void PanelViewModel::routePanelRequest(const PanelType& request)
 {
-    m_panelType = m_panelType == PanelType::root() ? request : PanelType::root();
+    m_state.panelType = m_state.panelType == PanelType::root() ? request : PanelType::root();
     applyPanelType();
 }
 
 void PanelViewModel::applyPanelType()
 {
-    const PanelType::Kind kind = m_panelType.kind();
+    const PanelType::Kind kind = m_state.panelType.kind();
     const bool isPreset = kind == PanelType::Kind::preset;
     setIsInRootPanel(kind == PanelType::Kind::root);
-    setIsInHomePresetPanel(isPreset && m_panelType.target() == PanelTarget::homeScreen);
-    setIsInLockPresetPanel(isPreset && m_panelType.target() == PanelTarget::lockScreen);
+    setIsInHomePresetPanel(isPreset && m_state.panelType.target() == PanelTarget::homeScreen);
+    setIsInLockPresetPanel(isPreset && m_state.panelType.target() == PanelTarget::lockScreen);
     setIsInMorePanel(kind == PanelType::Kind::more);
 }

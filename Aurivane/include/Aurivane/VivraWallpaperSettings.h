@@ -26,9 +26,9 @@ public:
     static VivraWallpaperSettings& shared();
 
     // Published.
-    bool isPaused() const { return m_isPaused; }
-    bool isInLockScreen() const { return m_isInLockScreen; }
-    std::int64_t shouldReloadDefaults() const { return m_shouldReloadDefaults; }
+    bool isPaused() const { return m_state.isPaused; }
+    bool isInLockScreen() const { return m_state.isInLockScreen; }
+    std::int64_t shouldReloadDefaults() const { return m_state.shouldReloadDefaults; }
 
     // Stored preferences, read from the store at every call.
     double displayMode() const;
@@ -39,16 +39,16 @@ public:
 
     // The ten flags. A setter stores and then recomputes the decision at once, without comparing
     // with the old value.
-    bool isLockScreenVisible() const { return m_isLockScreenVisible; }
-    bool isLockScreenCameraVisible() const { return m_isLockScreenCameraVisible; }
-    bool isLockScreenEmergencyCallVisible() const { return m_isLockScreenEmergencyCallVisible; }
-    bool isLockScreenInTransition() const { return m_isLockScreenInTransition; }
-    bool isPosterBoardVisible() const { return m_isPosterBoardVisible; }
-    bool isHomeScreenVisible() const { return m_isHomeScreenVisible; }
-    bool isScreenOn() const { return m_isScreenOn; }
-    bool isInCall() const { return m_isInCall; }
-    bool isInCallServiceVisible() const { return m_isInCallServiceVisible; }
-    bool isInLowPowerMode() const { return m_isInLowPowerMode; }
+    bool isLockScreenVisible() const { return m_state.isLockScreenVisible; }
+    bool isLockScreenCameraVisible() const { return m_state.isLockScreenCameraVisible; }
+    bool isLockScreenEmergencyCallVisible() const { return m_state.isLockScreenEmergencyCallVisible; }
+    bool isLockScreenInTransition() const { return m_state.isLockScreenInTransition; }
+    bool isPosterBoardVisible() const { return m_state.isPosterBoardVisible; }
+    bool isHomeScreenVisible() const { return m_state.isHomeScreenVisible; }
+    bool isScreenOn() const { return m_state.isScreenOn; }
+    bool isInCall() const { return m_state.isInCall; }
+    bool isInCallServiceVisible() const { return m_state.isInCallServiceVisible; }
+    bool isInLowPowerMode() const { return m_state.isInLowPowerMode; }
     void setIsLockScreenVisible(bool value);
     void setIsLockScreenCameraVisible(bool value);
     void setIsLockScreenEmergencyCallVisible(bool value);
@@ -84,18 +84,22 @@ private:
     void setIsPaused(bool value);
 
     platform::Throttle<bool> m_isPausedSubject;
-    bool m_isPaused = false;
-    bool m_isInLockScreen = false;
-    std::int64_t m_shouldReloadDefaults = 0;
+    // What a new instance starts with; startAfresh assigns a fresh one.
+    struct State {
+        bool isPaused = false;
+        bool isInLockScreen = false;
+        std::int64_t shouldReloadDefaults = 0;
 
-    bool m_isLockScreenVisible = false;
-    bool m_isLockScreenCameraVisible = false;
-    bool m_isLockScreenEmergencyCallVisible = false;
-    bool m_isLockScreenInTransition = false;
-    bool m_isPosterBoardVisible = false;
-    bool m_isHomeScreenVisible = false;
-    bool m_isScreenOn = true;
-    bool m_isInCall = false;
-    bool m_isInCallServiceVisible = false;
-    bool m_isInLowPowerMode = false;
+        bool isLockScreenVisible = false;
+        bool isLockScreenCameraVisible = false;
+        bool isLockScreenEmergencyCallVisible = false;
+        bool isLockScreenInTransition = false;
+        bool isPosterBoardVisible = false;
+        bool isHomeScreenVisible = false;
+        bool isScreenOn = true;
+        bool isInCall = false;
+        bool isInCallServiceVisible = false;
+        bool isInLowPowerMode = false;
+    };
+    State m_state;
 };

@@ -27,14 +27,14 @@ public:
     ~AboutToDo() override;
 
     // The user asked to switch the wallpaper on or off.
-    bool isAboutToDo() const { return m_isAboutToDo; }
+    bool isAboutToDo() const { return m_state.isAboutToDo; }
     void setIsAboutToDo(bool value);
     // The wallpaper is off and switching it on is offered.
-    bool isReadyToDo() const { return m_isReadyToDo; }
+    bool isReadyToDo() const { return m_state.isReadyToDo; }
     void setIsReadyToDo(bool value);
 
     void restartCancelTimer();
-    bool isCancelTimerRunning() const { return m_isCancelTimerRunning; }
+    bool isCancelTimerRunning() const { return m_state.isCancelTimerRunning; }
 
 signals:
     void isAboutToDoChanged(bool value);
@@ -47,7 +47,11 @@ private:
 
     // Owned, so a fire never reaches a destroyed instance.
     std::unique_ptr<platform::ThrottleTimer> m_cancelTimer;
-    bool m_isCancelTimerRunning = false;
-    bool m_isAboutToDo = false;
-    bool m_isReadyToDo = false;
+    // What a new instance starts with; startAfresh assigns a fresh one.
+    struct State {
+        bool isCancelTimerRunning = false;
+        bool isAboutToDo = false;
+        bool isReadyToDo = false;
+    };
+    State m_state;
 };

@@ -30,18 +30,18 @@ public:
                             QObject* parent = nullptr);
     ~PanelViewModel() override;
 
-    bool isInRootPanel() const { return m_isInRootPanel; }
-    bool isInHomePresetPanel() const { return m_isInHomePresetPanel; }
-    bool isInLockPresetPanel() const { return m_isInLockPresetPanel; }
-    bool isInMorePanel() const { return m_isInMorePanel; }
-    bool isRespringSuggested() const { return m_isRespringSuggested; }
+    bool isInRootPanel() const { return m_state.isInRootPanel; }
+    bool isInHomePresetPanel() const { return m_state.isInHomePresetPanel; }
+    bool isInLockPresetPanel() const { return m_state.isInLockPresetPanel; }
+    bool isInMorePanel() const { return m_state.isInMorePanel; }
+    bool isRespringSuggested() const { return m_state.isRespringSuggested; }
     void setIsInRootPanel(bool value);
     void setIsInHomePresetPanel(bool value);
     void setIsInLockPresetPanel(bool value);
     void setIsInMorePanel(bool value);
     void setIsRespringSuggested(bool value);
 
-    PanelType panelType() const { return m_panelType; }
+    PanelType panelType() const { return m_state.panelType; }
 
     // Where page requests are sent: panelTypeSubject().send(type).
     platform::Throttle<PanelType>& panelTypeSubject() { return m_panelTypeSubject; }
@@ -59,11 +59,18 @@ signals:
     void isRespringSuggestedChanged(bool value);
 
 private:
-    bool m_isInRootPanel = true;
-    bool m_isInHomePresetPanel = false;
-    bool m_isInLockPresetPanel = false;
-    bool m_isInMorePanel = false;
-    bool m_isRespringSuggested = false;
-    PanelType m_panelType = PanelType::root();
+    // Back to the values of a new instance, no request held (the shared one, between test cases).
+    void startAfresh();
+
+    // What a new instance starts with; startAfresh assigns a fresh one.
+    struct State {
+        bool isInRootPanel = true;
+        bool isInHomePresetPanel = false;
+        bool isInLockPresetPanel = false;
+        bool isInMorePanel = false;
+        bool isRespringSuggested = false;
+        PanelType panelType = PanelType::root();
+    };
+    State m_state;
     platform::Throttle<PanelType> m_panelTypeSubject;
 };

@@ -3,6 +3,7 @@
 #include "Glowmesh/MulticolorGradientView.h"
 
 #include "platform/MediaTime.h"
+#include "platform/ProcessCached.h"
 
 #include <QEvent>
 #include <QTimer>
@@ -12,7 +13,15 @@
 
 BackdropSource& BackdropSource::shared()
 {
-    static BackdropSource* source = new BackdropSource; // lives for the process, like the preview
+    static BackdropSource* const source = [] {
+        auto* created = new BackdropSource; // lives for the process, like the preview
+        // Between test cases: no preview, no copy.
+        platform::registerProcessCacheReset([created] {
+            created->setSource(nullptr);
+            created->m_copy = Copy{};
+        });
+        return created;
+    }();
     return *source;
 }
 
@@ -23,10 +32,9 @@ void BackdropSource::setSource(MulticolorGradientView* view)
     if (m_source)
         m_source->removeEventFilter(this);
     m_source = view;
-    m_blurred = QImage();
+    m_copy = Copy{};
     if (view)
         view->installEventFilter(this);
-    m_lastRefresh.reset();
 }
 
 bool BackdropSource::eventFilter(QObject* watched, QEvent* event)
@@ -44,23 +52,23 @@ bool BackdropSource::eventFilter(QObject* watched, QEvent* event)
 
 bool BackdropSource::isRefreshDue() const
 {
-    if (!m_lastRefresh)
+    if (!m_copy.lastRefresh)
         return true;
     // A clock set back (a test's) makes the copy due rather than stale for as long.
-    const double since = platform::mediaTime() - *m_lastRefresh;
+    const double since = platform::mediaTime() - *m_copy.lastRefresh;
     return since < 0 || since >= kRefreshIntervalMs / 1000.0;
 }
 
 void BackdropSource::refresh()
 {
-    m_lastRefresh = platform::mediaTime();
+    m_copy.lastRefresh = platform::mediaTime();
     if (!m_source)
         return;
     // Reduced while it is read: no full-size copy of the frame is made.
     const QImage small = m_source->captureReducedImage(kDownscale);
     if (small.isNull())
         return;
-    m_blurred = blurred(small, 2);
+    m_copy.blurred = blurred(small, 2);
     emit blurredImageChanged();
 }
 

@@ -2,6 +2,8 @@
 
 #include "VivraAppUi/animation/SpringValue.h"
 
+#include "platform/ProcessCached.h"
+
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -11,13 +13,25 @@
 
 WindowStyle& WindowStyle::shared()
 {
-    static WindowStyle* style = new WindowStyle; // lives for the process
+    static WindowStyle* const style = [] {
+        auto* created = new WindowStyle; // lives for the process
+        platform::registerProcessCacheReset([created] { created->startAfresh(); });
+        return created;
+    }();
     return *style;
 }
 
 WindowStyle::WindowStyle()
-    : m_colorScheme(desktopColorScheme())
+    : m_desktopPalette(QGuiApplication::palette())
+    , m_desktopColorScheme(desktopColorScheme())
+    , m_colorScheme(m_desktopColorScheme)
 {
+}
+
+void WindowStyle::startAfresh()
+{
+    QApplication::setPalette(m_desktopPalette);
+    m_colorScheme = m_desktopColorScheme;
 }
 
 WindowStyle::ColorScheme WindowStyle::desktopColorScheme()

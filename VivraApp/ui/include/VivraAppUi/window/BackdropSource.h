@@ -29,7 +29,7 @@ public:
     MulticolorGradientView* source() const { return m_source; }
 
     // The blurred copy, covering the source's rectangle; null before the first frame.
-    const QImage& blurredImage() const { return m_blurred; }
+    const QImage& blurredImage() const { return m_copy.blurred; }
 
     // Copies the source's current frame now.
     void refresh();
@@ -48,7 +48,11 @@ private:
     bool isRefreshDue() const;
 
     QPointer<MulticolorGradientView> m_source;
-    QImage m_blurred;
-    std::optional<double> m_lastRefresh; // media time, seconds
+    // What a source's copy starts with; a new source (or none) gets a fresh one.
+    struct Copy {
+        QImage blurred;
+        std::optional<double> lastRefresh; // media time, seconds
+    };
+    Copy m_copy;
     bool m_refreshQueued = false;
 };

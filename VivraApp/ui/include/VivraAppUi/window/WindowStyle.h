@@ -33,7 +33,11 @@ signals:
 
 private:
     WindowStyle();
+    // Back to the desktop's palette and scheme, as at first use (between test cases).
+    void startAfresh();
 
+    const QPalette m_desktopPalette; // the application's palette before any scheme was set
+    const ColorScheme m_desktopColorScheme;
     ColorScheme m_colorScheme;
 };
 
