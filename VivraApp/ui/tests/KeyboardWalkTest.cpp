@@ -101,6 +101,14 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // A click as the window system delivers it; a page it opens comes once its request is delivered.
+    void clickOn(const QWidget* control, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mouseClick(window->windowHandle(), button, {}, control->mapTo(window.get(), control->rect().center()));
+        route();
+        QCoreApplication::processEvents();
+    }
+
     // Tabs until control has the focus; false when a whole round passes without it.
     bool tabTo(QWidget* control)
     {
@@ -284,12 +292,6 @@ TEST_P(KeyboardWalk, AClickMovesTheFocusWithoutAnOutlineUntilAKeyIsUsed)
 TEST_P(KeyboardWalk, TheFirstTabOnAPageLandsOnItsFirstControl)
 {
     openActive();
-    QWindow* handle = window->windowHandle();
-    const auto clickOn = [&](QWidget* control) {
-        QTest::mouseClick(handle, Qt::LeftButton, {}, control->mapTo(window.get(), control->rect().center()));
-        route();
-        QCoreApplication::processEvents();
-    };
 
     press(Qt::Key_Tab);
     EXPECT_EQ(focused(), visualOrder().first()) << nameOf(focused()).toStdString();
@@ -324,15 +326,8 @@ TEST_P(KeyboardWalk, TheFirstTabOnAPageLandsOnItsFirstControl)
 TEST_P(KeyboardWalk, WhileASwitchWaitsTheUnseenPanelTakesNeitherClicksNorTheFocus)
 {
     openActive();
-    QWindow* handle = window->windowHandle();
-    const auto clickAt = [&](const QWidget* control, Qt::MouseButton button = Qt::LeftButton) {
-        const QPoint at = control->mapTo(window.get(), control->rect().center());
-        QTest::mouseClick(handle, button, {}, at);
-        route();
-        QCoreApplication::processEvents();
-    };
     const auto arm = [&] {
-        clickAt(panel()->switcherView()->powerButton());
+        clickOn(panel()->switcherView()->powerButton());
         ASSERT_TRUE(aboutTo->isAboutToDo());
         ASSERT_EQ(panel()->panelStackOpacity(), 0.0);
     };
@@ -344,7 +339,7 @@ TEST_P(KeyboardWalk, WhileASwitchWaitsTheUnseenPanelTakesNeitherClicksNorTheFocu
                              static_cast<QWidget*>(panel()->bottomBar()->moreButton())}) {
             SCOPED_TRACE(testing::Message() << nameOf(row).toStdString() << ", button " << int(button));
             arm();
-            clickAt(row, button);
+            clickOn(row, button);
             EXPECT_TRUE(panelVM->isInRootPanel());
             EXPECT_FALSE(aboutTo->isAboutToDo());
             EXPECT_TRUE(vm()->isControlPanelVisible());
@@ -394,12 +389,6 @@ TEST_P(KeyboardWalk, TheFocusedControlOfAScrolledPageIsAlwaysInView)
     };
 
     openActive();
-    QWindow* handle = window->windowHandle();
-    const auto clickOn = [&](QWidget* control) {
-        QTest::mouseClick(handle, Qt::LeftButton, {}, control->mapTo(window.get(), control->rect().center()));
-        route();
-        QCoreApplication::processEvents();
-    };
     const auto setUserPresets = [](int count) {
         for (int i = 0; i < 8; ++i) {
             const QString id = QStringLiteral("walk%1").arg(i);
