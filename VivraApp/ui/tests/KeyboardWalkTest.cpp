@@ -4,6 +4,7 @@
 
 #include "VivraAppUi/controls/FocusRing.h"
 #include "VivraAppUi/overlay/AboutToDoView.h"
+#include "VivraAppUi/pages/EmptyHolder.h"
 #include "VivraAppUi/pages/MorePanelView.h"
 #include "VivraAppUi/pages/PresetPanelView.h"
 #include "VivraAppUi/pages/ValuePicker.h"
@@ -17,8 +18,15 @@
 
 #include "ColorsOfLightness.h"
 
+#include "shared/PresetManager.h"
+#include "shared/VivraPresetUserDefined.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QGraphicsOpacityEffect>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 
 #include <algorithm>
@@ -90,6 +98,14 @@ protected:
         press(Qt::Key_Space);
         route();
         // The list puts the focus on its selected row once its layout has settled.
+        QCoreApplication::processEvents();
+    }
+
+    // A click as the window system delivers it; a page it opens comes once its request is delivered.
+    void clickOn(const QWidget* control, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mouseClick(window->windowHandle(), button, {}, control->mapTo(window.get(), control->rect().center()));
+        route();
         QCoreApplication::processEvents();
     }
 
@@ -276,12 +292,6 @@ TEST_P(KeyboardWalk, AClickMovesTheFocusWithoutAnOutlineUntilAKeyIsUsed)
 TEST_P(KeyboardWalk, TheFirstTabOnAPageLandsOnItsFirstControl)
 {
     openActive();
-    QWindow* handle = window->windowHandle();
-    const auto clickOn = [&](QWidget* control) {
-        QTest::mouseClick(handle, Qt::LeftButton, {}, control->mapTo(window.get(), control->rect().center()));
-        route();
-        QCoreApplication::processEvents();
-    };
 
     press(Qt::Key_Tab);
     EXPECT_EQ(focused(), visualOrder().first()) << nameOf(focused()).toStdString();
@@ -316,27 +326,24 @@ TEST_P(KeyboardWalk, TheFirstTabOnAPageLandsOnItsFirstControl)
 TEST_P(KeyboardWalk, WhileASwitchWaitsTheUnseenPanelTakesNeitherClicksNorTheFocus)
 {
     openActive();
-    QWindow* handle = window->windowHandle();
-    const auto clickAt = [&](const QWidget* control) {
-        const QPoint at = control->mapTo(window.get(), control->rect().center());
-        QTest::mouseClick(handle, Qt::LeftButton, {}, at);
-        route();
-        QCoreApplication::processEvents();
-    };
     const auto arm = [&] {
-        clickAt(panel()->switcherView()->powerButton());
+        clickOn(panel()->switcherView()->powerButton());
         ASSERT_TRUE(aboutTo->isAboutToDo());
         ASSERT_EQ(panel()->panelStackOpacity(), 0.0);
     };
 
-    for (QWidget* row : {static_cast<QWidget*>(panel()->rootPage()->lockPicker()), static_cast<QWidget*>(panel()->rootPage()->homePicker()),
-                         static_cast<QWidget*>(panel()->bottomBar()->moreButton())}) {
-        SCOPED_TRACE(nameOf(row).toStdString());
-        arm();
-        clickAt(row);
-        EXPECT_TRUE(panelVM->isInRootPanel());
-        EXPECT_FALSE(aboutTo->isAboutToDo());
-        EXPECT_TRUE(vm()->isControlPanelVisible());
+    // Any button, as a tap does.
+    for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+        for (QWidget* row : {static_cast<QWidget*>(panel()->rootPage()->lockPicker()),
+                             static_cast<QWidget*>(panel()->rootPage()->homePicker()),
+                             static_cast<QWidget*>(panel()->bottomBar()->moreButton())}) {
+            SCOPED_TRACE(testing::Message() << nameOf(row).toStdString() << ", button " << int(button));
+            arm();
+            clickOn(row, button);
+            EXPECT_TRUE(panelVM->isInRootPanel());
+            EXPECT_FALSE(aboutTo->isAboutToDo());
+            EXPECT_TRUE(vm()->isControlPanelVisible());
+        }
     }
 
     arm();
@@ -357,6 +364,126 @@ TEST_P(KeyboardWalk, WhileASwitchWaitsTheUnseenPanelTakesNeitherClicksNorTheFocu
     stops.removeDuplicates();
     EXPECT_EQ(stops, QStringList{nameOf(panel()->aboutToDoView())});
     EXPECT_TRUE(aboutTo->isAboutToDo());
+}
+
+// Wherever the keyboard puts the focus in a scrolled page, the page shows it: entering from above
+// or below whatever the page's scroll position, walking through it, or the first Tab showing a
+// focus the page placed; at the window's sizes down to its smallest.
+TEST_P(KeyboardWalk, TheFocusedControlOfAScrolledPageIsAlwaysInView)
+{
+    enum class Page { settings, homeList, lockList, emptyHomeList };
+    enum class Scrolled { top, bottom };
+    enum class Entry { tabFromAbove, backtabFromBelow, firstTabAfterOpeningWithTheMouse };
+    const auto pageName = [](Page page) {
+        switch (page) {
+        case Page::settings:
+            return "settings page";
+        case Page::homeList:
+            return "home screen list";
+        case Page::lockList:
+            return "lock screen list";
+        case Page::emptyHomeList:
+            return "home screen list without user presets";
+        }
+        return "";
+    };
+
+    openActive();
+    const auto setUserPresets = [](int count) {
+        for (int i = 0; i < 8; ++i) {
+            const QString id = QStringLiteral("walk%1").arg(i);
+            if (i < count)
+                VivraPresetUserDefined(id, QStringLiteral("Walk %1").arg(i), {{1, 0, 0, 1}, {0, 0, 1, 1}}).saveUserPreset();
+            else if (QFile::exists(QDir(presetsDirectoryURL().toLocalFile()).filePath(id + QStringLiteral(".plist"))))
+                deleteUserPresetFile(id);
+        }
+        PresetManager::shared().reloadPresets();
+    };
+    // The page's controls as drawn (a slider's picker) lie inside its visible part.
+    const auto expectFocusInView = [&](const std::string& step) {
+        QWidget* control = focused();
+        ASSERT_NE(control, nullptr) << step;
+        for (QWidget* above = control->parentWidget(); above; above = above->parentWidget()) {
+            auto* area = qobject_cast<QScrollArea*>(above);
+            if (!area)
+                continue;
+            const QWidget* drawn = face(control);
+            const QRect place(drawn->mapTo(area->viewport(), QPoint()), drawn->size());
+            EXPECT_TRUE(area->viewport()->rect().contains(place))
+                << step << ": " << nameOf(control).toStdString() << " at y " << place.top() << " to " << place.bottom()
+                << ", the page shows 0 to " << area->viewport()->height() - 1;
+        }
+    };
+
+    for (const QSize& size : {ContentView::kDefaultSize, QSize(390, 700), ContentView::kMinimumSize}) {
+        window->resize(size);
+        QCoreApplication::processEvents();
+        for (Page page : {Page::settings, Page::homeList, Page::lockList, Page::emptyHomeList}) {
+            setUserPresets(page == Page::emptyHomeList ? 0 : 8);
+            for (Scrolled scrolled : {Scrolled::top, Scrolled::bottom}) {
+                for (Entry entry : {Entry::tabFromAbove, Entry::backtabFromBelow, Entry::firstTabAfterOpeningWithTheMouse}) {
+                    const std::string where = (testing::Message() << pageName(page) << " at " << size.width() << "x" << size.height()
+                                                                   << ", scrolled to the " << (scrolled == Scrolled::top ? "top" : "bottom")
+                                                                   << ", " << int(entry))
+                                                  .GetString();
+                    SCOPED_TRACE(where);
+                    // Opened with the mouse: the page places its focus without showing it.
+                    if (!panelVM->isInRootPanel())
+                        clickOn(panel()->bottomBar()->backButton());
+                    ASSERT_TRUE(panelVM->isInRootPanel());
+                    QScrollArea* area = nullptr;
+                    switch (page) {
+                    case Page::settings:
+                        clickOn(panel()->bottomBar()->moreButton());
+                        area = panel()->morePage()->scrollArea();
+                        break;
+                    case Page::homeList:
+                    case Page::emptyHomeList:
+                        clickOn(panel()->rootPage()->homePicker());
+                        area = panel()->homePresetPage()->scrollArea();
+                        break;
+                    case Page::lockList:
+                        clickOn(panel()->rootPage()->lockPicker());
+                        area = panel()->lockPresetPage()->scrollArea();
+                        break;
+                    }
+                    ASSERT_FALSE(panelVM->isInRootPanel());
+                    ASSERT_EQ(panel()->homePresetPage()->emptyHolder()->isVisibleTo(panel()->homePresetPage()),
+                              page == Page::emptyHomeList);
+                    const auto scroll = [&] {
+                        QScrollBar* bar = area->verticalScrollBar();
+                        bar->setValue(scrolled == Scrolled::top ? bar->minimum() : bar->maximum());
+                    };
+
+                    if (entry == Entry::firstTabAfterOpeningWithTheMouse) {
+                        ASSERT_FALSE(FocusRing::isKeyboardDriven(window.get()));
+                        QWidget* placed = focused();
+                        scroll();
+                        press(Qt::Key_Tab);
+                        EXPECT_EQ(focused(), placed) << nameOf(focused()).toStdString();
+                        EXPECT_TRUE(FocusRing::isShown(focused()));
+                        expectFocusInView("first Tab");
+                        continue;
+                    }
+
+                    // Entering from the control before the page (the power switch) or after it
+                    // (Back), then once round the window.
+                    const bool forward = entry == Entry::tabFromAbove;
+                    QWidget* start = forward ? static_cast<QWidget*>(panel()->switcherView()->powerButton())
+                                             : static_cast<QWidget*>(panel()->bottomBar()->backButton());
+                    ASSERT_TRUE(tabTo(start));
+                    scroll();
+                    int steps = 0;
+                    do {
+                        press(forward ? Qt::Key_Tab : Qt::Key_Backtab);
+                        expectFocusInView(std::to_string(++steps) + (forward ? " Tab" : " Shift+Tab"));
+                    } while (focused() != start && steps < 100);
+                    EXPECT_EQ(focused(), start) << "once round";
+                }
+            }
+        }
+    }
+    setUserPresets(0);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothAppearances, KeyboardWalk, ::testing::Values(ColorScheme::light, ColorScheme::dark),

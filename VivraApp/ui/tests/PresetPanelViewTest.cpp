@@ -1,6 +1,7 @@
 #include "pages/PresetRow_p.h"
 #include "pages/RenamePresetDialog_p.h"
 
+#include "platform/Notify.h"
 #include "platform/testing/NotifyProbe.h"
 
 #include "VivraAppUi/pages/EmptyHolder.h"
@@ -22,16 +23,22 @@
 #include "shared/PresetManager.h"
 #include "shared/VivraPresetUserDefined.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -483,7 +490,6 @@ int inkLightness(const QImage& image, const QRect& rect)
 
 TEST_F(PresetPanel, TheContextMenuShowsDeleteOfAPresetInUseGreyedWithTheReason)
 {
-    // The window's palette: the same colours for enabled and disabled entries.
     WindowStyle::shared().setColorScheme(ColorScheme::light);
     save("p1", "Alpha");
     save("p2", "Beta");
@@ -533,6 +539,53 @@ TEST_F(PresetPanel, TheContextMenuShowsDeleteOfAPresetInUseGreyedWithTheReason)
             EXPECT_TRUE(QFile::exists(presetFile(name)));
         }
     }
+}
+
+// Why an entry is refused is text to be read: at least 4.5 : 1 on the menu in both appearances,
+// in the window style's text colour, while the refused entry above it stays faint.
+TEST_F(PresetPanel, TheMenusReasonReadsInBothAppearances)
+{
+    save("p1", "Alpha");
+    const QString reason = QStringLiteral("A preset in use cannot be deleted");
+    for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        const char* schemeName = scheme == ColorScheme::light ? "light" : "dark";
+        SCOPED_TRACE(schemeName);
+        WindowStyle::shared().setColorScheme(scheme);
+        ViewModel vm(scheme);
+        vm.setHomePresetName("p1");
+        PresetPanelView& panel = open(PanelTarget::homeScreen, vm);
+        PresetRow* row = panel.row("p1");
+        ASSERT_NE(row, nullptr);
+        std::unique_ptr<QMenu> menu = row->makeContextMenu();
+        QAction* why = nullptr;
+        QAction* remove = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->text() == reason)
+                why = action;
+            else if (action->text() == QStringLiteral("Delete"))
+                remove = action;
+        }
+        ASSERT_NE(why, nullptr);
+        ASSERT_NE(remove, nullptr);
+        menu->popup(row->mapToGlobal(row->rect().center()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.get()));
+        if (qEnvironmentVariableIsSet("VIVRA_UI_GRAB_DIR"))
+            menu->grab().save(QDir(qEnvironmentVariable("VIVRA_UI_GRAB_DIR")).filePath(QStringLiteral("menu-reason-%1.png").arg(schemeName)));
+
+        const QImage reasonImage = menu->grab(menu->actionGeometry(why)).toImage();
+        const QRgb background = commonest(reasonImage);
+        const QRgb ink = inkOn(reasonImage, background);
+        EXPECT_GE(contrast(ink, background), 4.5);
+        EXPECT_TRUE(isNear(QColor(ink), WindowStyle::palette(scheme).color(QPalette::Active, QPalette::WindowText)))
+            << QColor(ink).name().toStdString();
+        // The refused Delete itself does not read as available.
+        const QImage removeImage = menu->grab(menu->actionGeometry(remove)).toImage();
+        EXPECT_LT(contrast(inkOn(removeImage, commonest(removeImage)), commonest(removeImage)), 3.0);
+        // The reason is no entry: the keyboard passes it, and a click on it runs nothing.
+        EXPECT_FALSE(why->isEnabled());
+        menu->close();
+    }
+    WindowStyle::shared().setColorScheme(ColorScheme::light);
 }
 
 TEST_F(PresetPanel, TheRenameDialogIsAsWideAsItsTitleAndAName)
@@ -778,4 +831,243 @@ TEST_F(PresetPanel, ASwipedRowClosesOnEscapeAPressElsewhereAScrollOrLeavingThePa
     EXPECT_EQ(vm.homePresetName(), QStringLiteral("p3"));
     EXPECT_FALSE(panel.isRenameSheetPresented());
     EXPECT_EQ(panel.userDefinedRows().size(), 3);
+}
+
+namespace {
+
+// The menu open at the moment, if any: a context menu runs its own event loop while it shows.
+QMenu* openMenu()
+{
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+// Another program's `create-preset --replace-existing`: a preset of the same title under a new id,
+// then the old file gone, each announced as that program announces it.
+void replaceOutside(const QString& id, const QString& newId)
+{
+    const auto old = readPresetFile(id);
+    ASSERT_TRUE(old);
+    VivraPresetUserDefined(newId, old->title(), old->colors()).saveUserPreset();
+    platform::notify_post(PresetManager::kReloadPresetsNotification);
+    deleteUserPresetFile(id);
+    platform::notify_post(PresetManager::kReloadPresetsNotification);
+}
+
+// A right press on a control, or the Menu key on the focused one: the window hands the control
+// a context menu request.
+void requestMenu(QWidget* control, QContextMenuEvent::Reason reason)
+{
+    const QPoint at = control->rect().center();
+    QContextMenuEvent request(reason, at, control->mapToGlobal(at));
+    QCoreApplication::sendEvent(control, &request);
+}
+
+} // namespace
+
+// A preset whose context menu is open is replaced or deleted by another program: the menu goes
+// with its row, and the list shows what is on disk.
+TEST_F(PresetPanel, APresetChangedOutsideWhileItsMenuIsOpenClosesTheMenu)
+{
+    enum class Opening { rightClick, menuKey };
+    enum class Change { replaced, deleted };
+    int round = 0;
+    for (Opening opening : {Opening::rightClick, Opening::menuKey}) {
+        for (Change change : {Change::replaced, Change::deleted}) {
+            SCOPED_TRACE(testing::Message() << (opening == Opening::rightClick ? "right click" : "Menu key") << ", "
+                                            << (change == Change::replaced ? "replaced" : "deleted"));
+            const QString id = QStringLiteral("m%1").arg(++round);
+            const QString newId = id + QStringLiteral("r");
+            save(id, QStringLiteral("Alpha %1").arg(round));
+            ViewModel vm(ColorScheme::light);
+            PresetPanelView& panel = open(PanelTarget::homeScreen, vm);
+            QPointer<PresetRow> row = panel.row(id);
+            ASSERT_NE(row, nullptr);
+            QStringList expected;
+            for (PresetRow* shown : panel.userDefinedRows()) {
+                if (shown != row)
+                    expected << shown->name();
+            }
+            if (change == Change::replaced)
+                expected << newId;
+            expected.sort();
+
+            // While the menu runs its loop: the change, then a watch that the menu does not outlive
+            // its row (and closes a menu that does, so that a fault fails the case, not hangs it).
+            QPointer<QMenu> menu;
+            bool menuOutlivedRow = false;
+            QDeadlineTimer giveUp;
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                if (!menu) {
+                    menu = openMenu();
+                    if (!menu)
+                        return;
+                    giveUp.setRemainingTime(std::chrono::seconds(5));
+                    if (change == Change::replaced)
+                        replaceOutside(id, newId);
+                    else {
+                        deleteUserPresetFile(id);
+                        platform::notify_post(PresetManager::kReloadPresetsNotification);
+                    }
+                    return;
+                }
+                if (menu && menu->isVisible() && (!row || giveUp.hasExpired())) {
+                    menuOutlivedRow = true;
+                    menu->close();
+                }
+            });
+            watch.start(0);
+            if (opening == Opening::rightClick) {
+                requestMenu(row, QContextMenuEvent::Mouse);
+            } else {
+                row->setFocus(Qt::TabFocusReason);
+                requestMenu(row, QContextMenuEvent::Keyboard);
+            }
+            watch.stop();
+            EXPECT_EQ(row, nullptr) << "the row went while its menu was open";
+            EXPECT_FALSE(menuOutlivedRow);
+            EXPECT_EQ(openMenu(), nullptr);
+            ASSERT_TRUE(waitUntil([&] {
+                QStringList names;
+                for (PresetRow* shown : panel.userDefinedRows())
+                    names << shown->name();
+                names.sort();
+                return names == expected;
+            })) << expected.join(u' ').toStdString();
+        }
+    }
+}
+
+// Other programs save presets at any moment (the share target, the command line, another user):
+// whatever the person does meanwhile with menus, swipes, renames and Delete, the window goes on,
+// and ends showing what is on disk.
+TEST_F(PresetPanel, PresetsReplacedEvery50MillisecondsWhileThePersonWorksTheList)
+{
+    constexpr int kPresets = 5;
+    constexpr int kRounds = 36;
+    for (int i = 0; i < kPresets; ++i)
+        save(QStringLiteral("s%1").arg(i), QStringLiteral("Preset %1").arg(i));
+    ViewModel vm(ColorScheme::light);
+    PresetPanelView& panel = open(PanelTarget::homeScreen, vm);
+
+    // The other program replaces the presets on disk in turn, and adds one when few are left.
+    const QDir folder(presetsDirectoryURL().toLocalFile());
+    int replaces = 0;
+    QTimer otherProgram;
+    otherProgram.setInterval(50);
+    QObject::connect(&otherProgram, &QTimer::timeout, [&] {
+        const QStringList files = folder.entryList({QStringLiteral("*.plist")}, QDir::Files, QDir::Name);
+        const QString newId = QStringLiteral("o%1").arg(++replaces);
+        if (files.size() < 3) {
+            save(newId, QStringLiteral("Added %1").arg(replaces));
+            platform::notify_post(PresetManager::kReloadPresetsNotification);
+            return;
+        }
+        replaceOutside(QFileInfo(files[replaces % files.size()]).completeBaseName(), newId);
+    });
+    otherProgram.start();
+
+    // The person's part, on whichever user row is there at the time; a row may go at any event.
+    const auto someRow = [&](int round) -> QPointer<PresetRow> {
+        const QList<PresetRow*>& rows = panel.userDefinedRows();
+        return rows.isEmpty() ? nullptr : rows[round % rows.size()];
+    };
+    const auto at = [&](PresetRow* row, int x) { return row->mapTo(&panel, QPoint(x, row->height() / 2)); };
+    // Chooses an entry of the menu open now once the other program has saved again, as a click.
+    const auto chooseInMenuAfterAReplace = [&](const QString& entry) {
+        auto* chooser = new QTimer(&panel);
+        const int before = replaces;
+        QObject::connect(chooser, &QTimer::timeout, [&, chooser, before, entry] {
+            QMenu* menu = openMenu();
+            if (!menu || replaces == before)
+                return;
+            chooser->deleteLater();
+            for (QAction* action : menu->actions()) {
+                if (action->text() == entry && action->isEnabled()) {
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                    return;
+                }
+            }
+            menu->close();
+        });
+        chooser->start(0);
+        return QPointer<QTimer>(chooser);
+    };
+    const auto finishRename = [&](int round, bool accept) {
+        RenamePresetDialog* dialog = panel.renameDialog();
+        if (!dialog || !dialog->isVisible())
+            return;
+        dialog->lineEdit()->setText(QStringLiteral("Renamed %1").arg(round));
+        QTest::keyClick(dialog->lineEdit(), accept ? Qt::Key_Return : Qt::Key_Escape);
+        if (dialog->isVisible())
+            dialog->reject(); // the preset went meanwhile: the dialog says so and stays
+    };
+
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        const int before = replaces;
+        QPointer<PresetRow> row = someRow(round);
+        if (row) {
+            switch (round % 6) {
+            case 0: { // right click, Delete
+                QPointer<QTimer> chooser = chooseInMenuAfterAReplace(QStringLiteral("Delete"));
+                requestMenu(row, QContextMenuEvent::Mouse);
+                delete chooser.data();
+                break;
+            }
+            case 1: { // Menu key, Rename
+                QPointer<QTimer> chooser = chooseInMenuAfterAReplace(QStringLiteral("Rename"));
+                row->setFocus(Qt::TabFocusReason);
+                requestMenu(row, QContextMenuEvent::Keyboard);
+                delete chooser.data();
+                finishRename(round, true);
+                break;
+            }
+            case 2: // swiped open, then Rename pressed once the other program has saved again
+            case 3: { // the same towards Delete
+                const int x = round % 6 == 2 ? 120 : row->width() - 120;
+                const int from = round % 6 == 2 ? 20 : row->width() - 20;
+                QTest::mousePress(panel.windowHandle(), Qt::LeftButton, {}, at(row, from));
+                if (row)
+                    QTest::mouseMove(panel.windowHandle(), at(row, x));
+                if (row)
+                    QTest::mouseRelease(panel.windowHandle(), Qt::LeftButton, {}, at(row, x));
+                waitUntil([&] { return replaces > before; });
+                if (row)
+                    QTest::mouseClick(panel.windowHandle(), Qt::LeftButton, {}, at(row, round % 6 == 2 ? 20 : row->width() - 20));
+                finishRename(round, true);
+                break;
+            }
+            case 4: // the Delete key
+                row->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(panel.windowHandle(), Qt::Key_Delete);
+                break;
+            case 5: // F2, then a rename given up once the other program has saved again
+                row->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(panel.windowHandle(), Qt::Key_F2);
+                waitUntil([&] { return replaces > before; });
+                finishRename(round, false);
+                break;
+            }
+        }
+        EXPECT_EQ(openMenu(), nullptr);
+        ASSERT_TRUE(waitUntil([&] { return replaces > before; }));
+    }
+    otherProgram.stop();
+
+    // Settled: one row per preset on disk, each alive and in the list's layout.
+    platform::settleNotificationsForTesting();
+    library.reloadPresets();
+    QStringList onDisk;
+    for (const QString& file : folder.entryList({QStringLiteral("*.plist")}, QDir::Files))
+        onDisk << QFileInfo(file).completeBaseName();
+    QStringList shown;
+    for (PresetRow* row : panel.userDefinedRows()) {
+        shown << row->name();
+        EXPECT_TRUE(row->isVisible()) << row->name().toStdString();
+    }
+    onDisk.sort();
+    shown.sort();
+    EXPECT_EQ(shown, onDisk);
+    EXPECT_GE(replaces, kRounds);
 }

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QScrollArea>
 #include <QWidget>
 
 #include <algorithm>
@@ -41,6 +42,20 @@ bool isTab(const QEvent* event)
     return key == Qt::Key_Tab || key == Qt::Key_Backtab;
 }
 
+// A ring out of sight marks nothing. Qt's scroll area scrolls to the focus only when Tab moves it
+// within the area, not when it enters from outside, nor when the ring appears on a focus already
+// there; so each scroll area around the control brings it into view, the innermost first.
+void bringIntoView(QWidget* control)
+{
+    if (!control || !control->isVisible())
+        return;
+    for (QWidget* above = control->parentWidget(); above && !above->isWindow(); above = above->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(above);
+        if (area && area->widget() && area->widget()->isAncestorOf(control))
+            area->ensureWidgetVisible(control);
+    }
+}
+
 class Tracker : public QObject {
 public:
     using QObject::QObject;
@@ -55,7 +70,7 @@ protected:
         case QEvent::ShortcutOverride:
             // Tab decides on its key press below.
             if (!isTab(event) && !isModifier(static_cast<QKeyEvent*>(event)->key()))
-                setKeyboardDriven(widget->window(), true);
+                showRing(widget);
             break;
         case QEvent::KeyPress:
             if (isModifier(static_cast<QKeyEvent*>(event)->key()))
@@ -63,18 +78,26 @@ protected:
             if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab && isResting(widget)) {
                 // The first Tab shows the unseen focus where the page put it (its first control)
                 // instead of moving past it.
-                setKeyboardDriven(widget->window(), true);
+                showRing(widget);
                 return true;
             }
+            // A Tab that moves the focus brings the next control into view as it gets it.
             setKeyboardDriven(widget->window(), true);
             break;
-        case QEvent::FocusIn:
-            remember(widget, static_cast<QFocusEvent*>(event)->reason());
+        case QEvent::FocusIn: {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            remember(widget, reason);
             // Tab and Backtab come as keys. Qt also gives TabFocusReason when it moves the focus
             // off a control that hides, after a click as well, so only a shortcut counts here.
-            if (static_cast<QFocusEvent*>(event)->reason() == Qt::ShortcutFocusReason)
+            if (reason == Qt::ShortcutFocusReason)
                 setKeyboardDriven(widget->window(), true);
+            // A focus that comes back with its window or from a closed menu stays where the
+            // person left the page.
+            if (FocusRing::isKeyboardDriven(widget) && reason != Qt::MouseFocusReason && reason != Qt::ActiveWindowFocusReason
+                && reason != Qt::PopupFocusReason)
+                bringIntoView(widget);
             break;
+        }
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::TouchBegin:
@@ -87,6 +110,16 @@ protected:
     }
 
 private:
+    // A key drives the window: the focused control shows its ring, in view.
+    static void showRing(QWidget* focused)
+    {
+        if (FocusRing::isKeyboardDriven(focused))
+            return;
+        setKeyboardDriven(focused->window(), true);
+        if (focused->hasFocus())
+            bringIntoView(focused);
+    }
+
     // The focus the person chose in each window: by a click, by Tab while the keyboard drives the
     // window, or by a shortcut. A focus the application placed (at launch, on a new page) is not
     // chosen.

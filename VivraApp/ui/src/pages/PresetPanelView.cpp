@@ -139,9 +139,12 @@ void PresetPanelView::connectRow(PresetRow* row)
     if (row->isUserDefined()) {
         connect(row, &PresetRow::swipeStarted, this, [this, row] { swipeStarted(row); });
         connect(row, &PresetRow::renameRequested, this, &PresetPanelView::prepareRename);
-        connect(row, &PresetRow::deleteRequested, this, [this, row](const QString& name) {
-            if (!deletePreset(name) && !row->isDeletable())
-                refuse(row, row->deleteRefusal());
+        // By name: the delete reloads the list, which may free the row.
+        connect(row, &PresetRow::deleteRequested, this, [this](const QString& name) {
+            if (deletePreset(name))
+                return;
+            if (PresetRow* shown = this->row(name); shown && !shown->isDeletable())
+                refuse(shown, shown->deleteRefusal());
         });
     }
 }

@@ -4,9 +4,12 @@
 #include "VivraAppUi/controls/SystemImage.h"
 
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QWidgetAction>
 
 #include <algorithm>
 #include <cmath>
@@ -21,12 +24,37 @@ constexpr double kSwipeSlop = 8;
 // Dragged past this fraction of the row, the action runs without a further tap.
 constexpr double kFullSwipeFraction = 0.6;
 
-// A disabled menu entry's text, and the reason shown under it.
-constexpr double kDisabledTextAlpha = 0.35;
+// The reason under a menu's refused entries: smaller than the entries, and set in as far as
+// their text.
 constexpr double kReasonFontScale = 0.85;
+constexpr int kReasonIndent = 28;
+constexpr int kReasonPadding = 3;
 
 const QColor kRenameColor(52, 199, 89);
 const QColor kDeleteColor(255, 59, 48);
+
+void addReason(QMenu& menu, const QString& reason)
+{
+    // Text to be read, not an entry: disabled, so that neither the keyboard nor the mouse stops
+    // on it, yet drawn in the palette's text colour rather than the faint one of refused entries.
+    auto* label = new QLabel(reason);
+    label->setTextFormat(Qt::PlainText);
+    QFont small = menu.font();
+    if (small.pixelSize() > 0)
+        small.setPixelSize(std::max(1, int(std::lround(small.pixelSize() * kReasonFontScale))));
+    else
+        small.setPointSizeF(small.pointSizeF() * kReasonFontScale);
+    label->setFont(small);
+    QPalette palette = menu.palette();
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, palette.color(QPalette::Active, QPalette::WindowText));
+    label->setPalette(palette);
+    label->setContentsMargins(kReasonIndent, kReasonPadding, kReasonIndent, kReasonPadding);
+    auto* why = new QWidgetAction(&menu);
+    why->setText(reason);
+    why->setDefaultWidget(label);
+    why->setEnabled(false);
+    menu.addAction(why);
+}
 
 } // namespace
 
@@ -292,24 +320,19 @@ void PresetRow::contextMenuEvent(QContextMenuEvent* event)
         event->ignore();
         return;
     }
-    std::unique_ptr<QMenu> menu = makeContextMenu();
+    // While the menu runs its own event loop, another program's save may reload the list and free
+    // this row, and the menu with it: held weakly, and nothing of the row is touched after exec.
+    QPointer<QMenu> menu = makeContextMenu().release();
     menu->exec(event->globalPos());
+    delete menu.data();
 }
 
 std::unique_ptr<QMenu> PresetRow::makeContextMenu()
 {
     if (!m_isUserDefined)
         return nullptr;
+    // The window style's palette greys a refused entry, so that it does not look available.
     auto menu = std::make_unique<QMenu>(this);
-    // The window's palette gives disabled entries the colours of enabled ones; greyed here, a
-    // refused entry does not look available.
-    QPalette palette = menu->palette();
-    QColor dimmed = palette.color(QPalette::Active, QPalette::Text);
-    dimmed.setAlphaF(kDisabledTextAlpha);
-    for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
-        palette.setColor(QPalette::Disabled, role, dimmed);
-    palette.setColor(QPalette::Disabled, QPalette::Light, Qt::transparent);
-    menu->setPalette(palette);
     menu->setToolTipsVisible(true);
 
     QAction* rename = menu->addAction(tr("Rename"));
@@ -334,15 +357,7 @@ std::unique_ptr<QMenu> PresetRow::makeContextMenu()
         if (!reason->isEmpty() && !reasons.contains(*reason))
             reasons << *reason;
     }
-    for (const QString& reason : std::as_const(reasons)) {
-        QAction* why = menu->addAction(reason);
-        why->setEnabled(false);
-        QFont small = menu->font();
-        if (small.pixelSize() > 0)
-            small.setPixelSize(std::max(1, int(std::lround(small.pixelSize() * kReasonFontScale))));
-        else
-            small.setPointSizeF(small.pointSizeF() * kReasonFontScale);
-        why->setFont(small);
-    }
+    for (const QString& reason : std::as_const(reasons))
+        addReason(*menu, reason);
     return menu;
 }

@@ -22,6 +22,11 @@ void BackgroundWrapper::handlePressing(bool pressing)
     // Read before it is cleared below: a press that cancels a pending switch keeps the panel.
     if (!m_aboutTo->isAboutToDo() && m_vm)
         m_vm->setIsControlPanelVisible(!pressing);
+    cancelPendingSwitch();
+}
+
+void BackgroundWrapper::cancelPendingSwitch()
+{
     if (m_aboutTo->isAboutToDo())
         m_aboutTo->setIsAboutToDo(false);
     if (m_aboutTo->isReadyToDo())
@@ -31,7 +36,12 @@ void BackgroundWrapper::handlePressing(bool pressing)
 void BackgroundWrapper::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
-    if (event->button() != Qt::LeftButton || m_pressing)
+    if (event->button() != Qt::LeftButton) {
+        // Any button cancels a pending switch, as a tap does; only the left one holds the preview.
+        cancelPendingSwitch();
+        return;
+    }
+    if (m_pressing)
         return;
     m_pressing = true;
     handlePressing(true);

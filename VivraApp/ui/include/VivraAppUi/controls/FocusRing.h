@@ -10,7 +10,8 @@ class QWidget;
 // next mouse press or touch in that window. A click moves the focus quietly, and a window that has
 // just opened shows none. A focus placed by the application rather than chosen by the person (at
 // launch, on a page just opened) is where the first Tab shows it, instead of moving past it.
-// Main thread only.
+// A control inside a scroll area is scrolled into view whenever it shows the ring: as a key gives
+// it the focus, or as the first key shows the focus it has. Main thread only.
 class FocusRing {
 public:
     FocusRing() = delete;

@@ -8,8 +8,8 @@
 class AboutToDo;
 
 // The press layer over the preview. Holding it hides the control panel and shows the other
-// screen's preset; a press while a switch waits for confirmation cancels that instead. The panel
-// lies inside it, so presses on the panel's empty parts reach it too.
+// screen's preset; a press of any button while a switch waits for confirmation cancels that
+// instead. The panel lies inside it, so presses on the panel's empty parts reach it too.
 class BackgroundWrapper : public QWidget {
     Q_OBJECT
 
@@ -28,6 +28,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    void cancelPendingSwitch();
+
     AboutToDo* m_aboutTo;
     QPointer<ViewModel> m_vm;
     bool m_pressing = false;
