@@ -325,6 +325,25 @@ TEST(HomeScreenHost, RelaunchRestartsWhateverTheTargetAndOpensOnlyAGoodOne)
     EXPECT_FALSE(host.standardError().contains(QStringLiteral("relaunch failed")));
 }
 
+TEST(HomeScreenHost, ARelaunchKeepsTheAppearanceChosenInTheWindowAndTheWindowFitsTheScreen)
+{
+    HomeScreenClient host; // started light
+    ASSERT_TRUE(host.start()) << host.standardError().toStdString();
+    // The phone is taller than the test's screen: the whole of it is seen, smaller.
+    const QImage screen = host.grab();
+    EXPECT_LT(screen.height(), 844);
+    EXPECT_NEAR(double(screen.width()) / screen.height(), 390.0 / 844, 0.005);
+
+    ASSERT_EQ(host.call("xy.halcyra.HomeScreen.Control", "SetAppearance", {QStringLiteral("dark")}), QString());
+    ASSERT_EQ(host.call("xy.halcyra.HomeScreen.Relaunch", "Relaunch", {QStringLiteral("test"), 0u, QString()}), QString());
+    ASSERT_TRUE(waitUntil([&] {
+        return host.standardError().count(QStringLiteral("homescreen: plug-in loaded: libaurivane.so")) == 2 && !host.state().isEmpty();
+    }, std::chrono::seconds(30)))
+        << host.standardError().right(2000).toStdString();
+    EXPECT_EQ(host.state().value(QStringLiteral("appearance")).toString(), QStringLiteral("dark"));
+    EXPECT_EQ(host.grab().size(), screen.size());
+}
+
 // The settings application stops the CarPlay screen by its program path when it restarts the home
 // screen; the screen comes back as the platform's service manager brings it back, and reads the
 // switch anew.

@@ -8,21 +8,21 @@ HelpOverlay::HelpOverlay(QWidget* parent)
     hide();
 }
 
-const std::vector<std::pair<const char*, const char*>>& HelpOverlay::shortcuts()
+const std::vector<HelpOverlay::Shortcut>& HelpOverlay::shortcuts()
 {
-    static const std::vector<std::pair<const char*, const char*>> list{
-        {"Space or L", "Lock / unlock (with the slide)"},
-        {"S", "Screen off / on (off also locks)"},
-        {"C", "Lock-screen camera"},
-        {"E", "Emergency-call screen"},
-        {"P", "Poster board"},
-        {"K", "Call screen"},
-        {"A", "Active call"},
-        {"B", "Low-power mode"},
-        {"D", "Light / dark appearance"},
-        {"Esc", "Close the overlay in front"},
-        {"F1 or ?", "This help"},
-        {"Ctrl+Q", "Quit"},
+    static const std::vector<Shortcut> list{
+        {"Space or L", "Lock / unlock (with the slide)", false},
+        {"S", "Screen off / on (off also locks)", false},
+        {"C", "Camera", true},
+        {"E", "Emergency-call screen", true},
+        {"P", "Poster board", true},
+        {"K", "Call screen", false},
+        {"A", "Active call", false},
+        {"B", "Low-power mode", false},
+        {"D", "Light / dark appearance", false},
+        {"Esc", "Close the overlay in front", false},
+        {"F1 or ?", "This help", false},
+        {"Ctrl+Q", "Quit", false},
     };
     return list;
 }
@@ -34,7 +34,7 @@ void HelpOverlay::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), QColor(0, 0, 0, 160));
     const auto& list = shortcuts();
     const double lineHeight = 24;
-    const QRectF panel(16, 0, width() - 32, 70 + list.size() * lineHeight);
+    const QRectF panel(16, 0, width() - 32, 70 + (list.size() + 1) * lineHeight);
     const QRectF placed = panel.translated(0, (height() - panel.height()) / 2);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(40, 40, 46, 235));
@@ -51,10 +51,14 @@ void HelpOverlay::paintEvent(QPaintEvent*)
         font.setWeight(QFont::DemiBold);
         painter.setFont(font);
         painter.setPen(QColor(255, 214, 10));
-        painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, QString::fromLatin1(list[i].first));
+        painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, QString::fromLatin1(list[i].keys));
         font.setWeight(QFont::Normal);
         painter.setFont(font);
         painter.setPen(Qt::white);
-        painter.drawText(line.adjusted(96, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QString::fromLatin1(list[i].second));
+        const QString action = QString::fromLatin1(list[i].action) + (list[i].lockScreenOnly ? QStringLiteral(" *") : QString());
+        painter.drawText(line.adjusted(96, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, action);
     }
+    painter.setPen(QColor(255, 255, 255, 170));
+    const QRectF note(placed.left() + 20, placed.top() + 52 + list.size() * lineHeight, placed.width() - 40, lineHeight);
+    painter.drawText(note, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("* on the lock screen only"));
 }
