@@ -35,6 +35,7 @@
 #include "DrawnColors.h"
 #include "VivraProcess.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
@@ -635,13 +636,15 @@ TEST_F(Window, AShownHintPushesTheStackUpClearOfItButNeverPastTheTop)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ARVUserDefaults::standardUserDefaults().resetToDefaultValues();
-        aboutTo->setIsAboutToDo(false);
-        aboutTo->setIsReadyToDo(false);
         openWithColors();
         window->resize(c.size);
         vm()->setIsEnabled(!c.switchedOff);
+        // From the root page: "more" sent on the settings page goes back.
+        panelVM->panelTypeSubject().send(PanelType::root());
+        route();
         panelVM->panelTypeSubject().send(c.page);
         route();
+        ASSERT_EQ(panelVM->isInRootPanel(), c.page == PanelType::root());
         // Moving between pages cancels what was pending: the hint comes once the page is there.
         if (c.switchedOff)
             aboutTo->setIsReadyToDo(true);
@@ -653,6 +656,8 @@ TEST_F(Window, AShownHintPushesTheStackUpClearOfItButNeverPastTheTop)
         const QRect shownHint(hint->mapTo(window.get(), QPoint()), hint->size());
         const QRect stack(panel()->panelStack()->mapTo(window.get(), QPoint()), panel()->panelStack()->size());
         SCOPED_TRACE(testing::Message() << "stack " << stack.top() << "-" << stack.bottom() << ", hint from " << shownHint.top());
+        if (qEnvironmentVariableIsSet("VIVRA_UI_GRAB_DIR"))
+            window->grab().save(QDir(qEnvironmentVariable("VIVRA_UI_GRAB_DIR")).filePath(QStringLiteral("hint-%1.png").arg(&c - cases)));
         EXPECT_EQ(shownHint.bottom(), window->rect().bottom());
         EXPECT_GE(stack.top(), 0);
         EXPECT_FALSE(stack.intersects(shownHint));
