@@ -133,8 +133,9 @@ TEST(HomeScreenHost, BothScreensShowTheWallpaperInTheMiddleOfTheSlide)
 {
     PreferenceKeys::preset.light.setValue(QStringLiteral("sunset"));
     PreferenceKeys::lockPreset.light.setValue(QStringLiteral("sunset"));
-    // A slower slide, so that three calls over the bus fit into its middle on a busy machine.
-    HomeScreenClient host({QStringLiteral("--slide-duration"), QStringLiteral("3000")});
+    // A slower slide, so that three calls over the bus fit into its middle on a busy machine; the
+    // phone's own size whatever the test's screen, for the rows below.
+    HomeScreenClient host({QStringLiteral("--slide-duration"), QStringLiteral("3000"), QStringLiteral("--size"), QStringLiteral("390x844")});
     ASSERT_TRUE(host.start()) << host.standardError().toStdString();
     ASSERT_EQ(host.call("xy.halcyra.HomeScreen.Wallpaper", "SetImages",
                         {QStringLiteral("light"), solidPng(QColor(0, 0, 255)), QStringLiteral("1.Aurivane.Test"), 0, 0.0, 3, 0}),
