@@ -5,9 +5,9 @@
 #include "WallpaperLayer.h"
 
 #include <QDateTime>
-#include <QMouseEvent>
 #include <QIcon>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
