@@ -12,9 +12,9 @@
 
 // Restarts the stand-in in place: the same executable under the same program path, with the same
 // arguments, the same process id, and the window where the user had it in the appearance in
-// effect (see Resumption). The target URL travels in an anonymous file that the new process inherits (the environment
-// only names its descriptor), so its length meets no limit of the environment, and it is taken
-// once by the new process.
+// effect (see Resumption). The target URL travels in an anonymous file that the new process
+// inherits (the environment only names its descriptor), so its length meets no limit of the
+// environment, and it is taken once by the new process.
 class Relauncher {
 public:
     // The longest target a relaunch takes, in UTF-16 code units.
