@@ -133,8 +133,9 @@ TEST(HomeScreenHost, BothScreensShowTheWallpaperInTheMiddleOfTheSlide)
 {
     PreferenceKeys::preset.light.setValue(QStringLiteral("sunset"));
     PreferenceKeys::lockPreset.light.setValue(QStringLiteral("sunset"));
-    // A slower slide, so that three calls over the bus fit into its middle on a busy machine.
-    HomeScreenClient host({QStringLiteral("--slide-duration"), QStringLiteral("3000")});
+    // A slower slide, so that three calls over the bus fit into its middle on a busy machine; the
+    // phone's own size whatever the test's screen, for the rows below.
+    HomeScreenClient host({QStringLiteral("--slide-duration"), QStringLiteral("3000"), QStringLiteral("--size"), QStringLiteral("390x844")});
     ASSERT_TRUE(host.start()) << host.standardError().toStdString();
     ASSERT_EQ(host.call("xy.halcyra.HomeScreen.Wallpaper", "SetImages",
                         {QStringLiteral("light"), solidPng(QColor(0, 0, 255)), QStringLiteral("1.Aurivane.Test"), 0, 0.0, 3, 0}),
@@ -323,6 +324,25 @@ TEST(HomeScreenHost, RelaunchRestartsWhateverTheTargetAndOpensOnlyAGoodOne)
         }
     }
     EXPECT_FALSE(host.standardError().contains(QStringLiteral("relaunch failed")));
+}
+
+TEST(HomeScreenHost, ARelaunchKeepsTheAppearanceChosenInTheWindowAndTheWindowFitsTheScreen)
+{
+    HomeScreenClient host; // started light
+    ASSERT_TRUE(host.start()) << host.standardError().toStdString();
+    // The phone is taller than the test's screen: the whole of it is seen, smaller.
+    const QImage screen = host.grab();
+    EXPECT_LT(screen.height(), 844);
+    EXPECT_NEAR(double(screen.width()) / screen.height(), 390.0 / 844, 0.005);
+
+    ASSERT_EQ(host.call("xy.halcyra.HomeScreen.Control", "SetAppearance", {QStringLiteral("dark")}), QString());
+    ASSERT_EQ(host.call("xy.halcyra.HomeScreen.Relaunch", "Relaunch", {QStringLiteral("test"), 0u, QString()}), QString());
+    ASSERT_TRUE(waitUntil([&] {
+        return host.standardError().count(QStringLiteral("homescreen: plug-in loaded: libaurivane.so")) == 2 && !host.state().isEmpty();
+    }, std::chrono::seconds(30)))
+        << host.standardError().right(2000).toStdString();
+    EXPECT_EQ(host.state().value(QStringLiteral("appearance")).toString(), QStringLiteral("dark"));
+    EXPECT_EQ(host.grab().size(), screen.size());
 }
 
 // The settings application stops the CarPlay screen by its program path when it restarts the home

@@ -35,6 +35,7 @@
 #include "DrawnColors.h"
 #include "VivraProcess.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
@@ -595,6 +596,77 @@ TEST_F(Window, KeepsWorkingAtTheSmallestSize)
     QTest::mouseClick(panel()->bottomBar()->moreButton(), Qt::LeftButton);
     route();
     EXPECT_TRUE(panelVM->isInMorePanel());
+}
+
+TEST_F(Window, ThePanelStackIsCentredInTheWindowOnEveryPage)
+{
+    openWithColors();
+    window->resize(ContentView::kDefaultSize);
+    QCoreApplication::processEvents();
+    const PanelType pages[] = {PanelType::root(), PanelType::preset(PanelTarget::lockScreen), PanelType::preset(PanelTarget::homeScreen),
+                               PanelType::more(), PanelType::root()};
+    for (const PanelType& page : pages) {
+        panelVM->panelTypeSubject().send(page);
+        route();
+        QCoreApplication::processEvents();
+        const QRect stack(panel()->panelStack()->mapTo(window.get(), QPoint()), panel()->panelStack()->size());
+        SCOPED_TRACE(testing::Message() << "stack " << stack.top() << "-" << stack.bottom());
+        EXPECT_NEAR(stack.top() + stack.height() / 2.0, window->height() / 2.0, 2);
+        // The card, the biggest part, is centred with it.
+        const QRect card(panel()->card()->mapTo(window.get(), QPoint()), panel()->card()->size());
+        EXPECT_TRUE(stack.contains(card));
+    }
+}
+
+TEST_F(Window, AShownHintPushesTheStackUpClearOfItButNeverPastTheTop)
+{
+    struct Case {
+        const char* name;
+        QSize size;
+        bool switchedOff;
+        PanelType page;
+    };
+    const Case cases[] = {
+        {"a switch at the smallest size", ContentView::kMinimumSize, false, PanelType::root()},
+        {"the offer at the smallest size", ContentView::kMinimumSize, true, PanelType::root()},
+        {"the offer on the settings page at the smallest size", ContentView::kMinimumSize, true, PanelType::more()},
+        {"the offer on the settings page", ContentView::kDefaultSize, true, PanelType::more()},
+        {"the offer on a list", ContentView::kDefaultSize, true, PanelType::preset(PanelTarget::homeScreen)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ARVUserDefaults::standardUserDefaults().resetToDefaultValues();
+        openWithColors();
+        window->resize(c.size);
+        vm()->setIsEnabled(!c.switchedOff);
+        // From the root page: "more" sent on the settings page goes back.
+        panelVM->panelTypeSubject().send(PanelType::root());
+        route();
+        panelVM->panelTypeSubject().send(c.page);
+        route();
+        ASSERT_EQ(panelVM->isInRootPanel(), c.page == PanelType::root());
+        // Moving between pages cancels what was pending: the hint comes once the page is there.
+        if (c.switchedOff)
+            aboutTo->setIsReadyToDo(true);
+        else
+            QTest::mouseClick(panel()->switcherView()->powerButton(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        const AboutToDoView* hint = panel()->aboutToDoView();
+        ASSERT_NE(hint, nullptr);
+        const QRect shownHint(hint->mapTo(window.get(), QPoint()), hint->size());
+        const QRect stack(panel()->panelStack()->mapTo(window.get(), QPoint()), panel()->panelStack()->size());
+        SCOPED_TRACE(testing::Message() << "stack " << stack.top() << "-" << stack.bottom() << ", hint from " << shownHint.top());
+        if (qEnvironmentVariableIsSet("VIVRA_UI_GRAB_DIR"))
+            window->grab().save(QDir(qEnvironmentVariable("VIVRA_UI_GRAB_DIR")).filePath(QStringLiteral("hint-%1.png").arg(&c - cases)));
+        EXPECT_EQ(shownHint.bottom(), window->rect().bottom());
+        EXPECT_GE(stack.top(), 0);
+        EXPECT_FALSE(stack.intersects(shownHint));
+        if (c.size == ContentView::kDefaultSize && shownHint.top() > (window->height() + stack.height()) / 2) {
+            // Room enough below the centred stack: it stays centred.
+            EXPECT_NEAR(stack.top() + stack.height() / 2.0, window->height() / 2.0, 2);
+        }
+        window.reset();
+    }
 }
 
 TEST_F(Window, EveryControlIsReachedWithTheKeyboard)

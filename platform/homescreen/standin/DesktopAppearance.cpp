@@ -23,13 +23,15 @@ DesktopAppearance::DesktopAppearance(QObject* parent)
 {
 }
 
-void DesktopAppearance::start()
+void DesktopAppearance::start(Start start)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
     bus.connect(kPortalService, kPortalPath, kSettingsInterface, QStringLiteral("SettingChanged"), this,
                 SLOT(settingChanged(QDBusMessage)));
+    if (start == Start::listen)
+        return;
     // Read, the older method, is offered by every portal version; its value comes wrapped twice.
     QDBusMessage read = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kSettingsInterface, QStringLiteral("Read"));
     read << kNamespace << kKey;

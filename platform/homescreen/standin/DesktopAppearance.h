@@ -13,8 +13,9 @@ class DesktopAppearance : public QObject {
 public:
     explicit DesktopAppearance(QObject* parent = nullptr);
 
-    // Asks the portal once and then listens; does nothing without a portal.
-    void start();
+    enum class Start { readAndListen, listen };
+    // Asks the portal once (readAndListen) and listens; does nothing without a portal.
+    void start(Start start = Start::readAndListen);
 
 signals:
     // dark is the desktop's preference: true for "prefer dark", false otherwise.

@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-#include <utility>
 #include <vector>
 
 // The list of keyboard shortcuts, over a dimmed screen.
@@ -11,8 +10,13 @@ class HelpOverlay : public QWidget {
 public:
     explicit HelpOverlay(QWidget* parent = nullptr);
 
-    // Key and what it does, in the order shown.
-    static const std::vector<std::pair<const char*, const char*>>& shortcuts();
+    struct Shortcut {
+        const char* keys;
+        const char* action;
+        bool lockScreenOnly; // the device refuses it while unlocked
+    };
+    // In the order shown.
+    static const std::vector<Shortcut>& shortcuts();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QTime>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -58,7 +59,11 @@ struct GridMetrics {
 GridMetrics metricsOf(ScreenMode mode, const QSize& size)
 {
     switch (mode) {
-    case ScreenMode::pad: return {6, 4, 74, 90, 84};
+    case ScreenMode::pad: {
+        // A window smaller than the pad draws its grid smaller with it.
+        const double scale = std::min(1.0, size.width() / double(screenSizeOf(mode).width()));
+        return {6, 4, 74 * scale, 90 * scale, 84 * scale};
+    }
     case ScreenMode::carPlay: return {4, 2, 86, 70, 150};
     case ScreenMode::phone: break;
     }

@@ -3,6 +3,7 @@
 #include "HelpOverlay.h"
 #include "HomeScreenPage.h"
 #include "LockScreenPage.h"
+#include "ScreenPlacement.h"
 #include "SimulatedDevice.h"
 #include "StaticWallpaperStore.h"
 #include "SystemOverlay.h"
@@ -10,6 +11,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScreen>
+#include <QWindow>
 
 using Toggle = SimulatedDevice::Toggle;
 
@@ -27,7 +30,8 @@ HomeScreenWindow::HomeScreenWindow(ScreenMode mode, SimulatedDevice& device, Sta
     , m_help(new HelpOverlay(this))
 {
     setWindowTitle(mode == ScreenMode::carPlay ? tr("CarPlay Screen") : tr("Home Screen"));
-    setFixedSize(screenSizeOf(mode));
+    m_screenSize = screenSizeOf(mode);
+    setFixedSize(m_screenSize);
     setFocusPolicy(Qt::StrongFocus);
     m_screenOff->setAutoFillBackground(true);
     QPalette black = m_screenOff->palette();
@@ -37,6 +41,7 @@ HomeScreenWindow::HomeScreenWindow(ScreenMode mode, SimulatedDevice& device, Sta
 
     connect(&m_device, &SimulatedDevice::changed, this, &HomeScreenWindow::refresh);
     connect(&m_wallpapers, &StaticWallpaperStore::changed, this, &HomeScreenWindow::refreshStaticWallpaper);
+    connect(m_lock, &LockScreenPage::cameraClicked, this, [this] { m_device.set(Toggle::camera, !m_device.isOn(Toggle::camera)); });
     layoutScreens();
     refresh();
     refreshStaticWallpaper();
@@ -50,6 +55,35 @@ bool HomeScreenWindow::isHelpShown() const
 bool HomeScreenWindow::isDark() const
 {
     return m_device.appearance() == platform::Appearance::dark;
+}
+
+void HomeScreenWindow::placeOnScreen(QSize screenSize, bool exactSize, std::optional<QPoint> frameTopLeft)
+{
+    m_screenSize = screenSize;
+    m_exactSize = exactSize;
+    // The screen it was on when it is still there, else the one Qt picked.
+    const QScreen* shownOn = frameTopLeft ? QGuiApplication::screenAt(*frameTopLeft) : nullptr;
+    if (!shownOn)
+        shownOn = screen();
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QRect geometry = shownOn ? screenPlacement::opening(screenSize, exactSize, shownOn->availableGeometry(), frame, frameTopLeft)
+                                   : QRect(QPoint(), screenSize);
+    setFixedSize(geometry.size());
+    if (shownOn)
+        setGeometry(geometry);
+    // The window manager's frame is known only once the window is on screen.
+    m_placingOnScreen = !isVisible() || frame.isNull();
+}
+
+bool HomeScreenWindow::event(QEvent* event)
+{
+    if (m_placingOnScreen && (event->type() == QEvent::WindowActivate || event->type() == QEvent::Move) && windowHandle()
+        && !windowHandle()->frameMargins().isNull()) {
+        m_placingOnScreen = false;
+        if (screen() && !screen()->availableGeometry().contains(frameGeometry()))
+            placeOnScreen(m_screenSize, m_exactSize, pos());
+    }
+    return QWidget::event(event);
 }
 
 void HomeScreenWindow::resizeEvent(QResizeEvent*)

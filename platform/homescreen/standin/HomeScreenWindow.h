@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class HelpOverlay;
 class HomeScreenPage;
 class LockScreenPage;
@@ -22,7 +24,13 @@ public:
     HomeScreenPage* homeScreen() const { return m_home; }
     bool isHelpShown() const;
 
+    // Sizes and places the window in its screen's free area (screenPlacement::opening): where its
+    // frame's top-left corner was when that is given, else centred; once more when the window
+    // manager's frame is known, should the frame push it past the area's edge.
+    void placeOnScreen(QSize screenSize, bool exactSize, std::optional<QPoint> frameTopLeft = std::nullopt);
+
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -43,4 +51,7 @@ private:
     QWidget* m_screenOff;
     HelpOverlay* m_help;
     bool m_shownDark = false;
+    QSize m_screenSize;
+    bool m_exactSize = true;
+    bool m_placingOnScreen = false; // until the frame is known
 };

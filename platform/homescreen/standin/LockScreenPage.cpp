@@ -7,10 +7,42 @@
 #include <QDateTime>
 #include <QIcon>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <functional>
+
 namespace {
+
+// Where the camera button is on a phone's or a pad's lock screen of the given size.
+QRectF cameraButton(QSizeF size)
+{
+    const double side = 50;
+    return {size.width() - 46 - side, size.height() - 50 - side, side, side};
+}
+
+// Takes clicks for a button drawn by the layer below.
+class ClickArea : public QWidget {
+public:
+    ClickArea(std::function<void()> clicked, QWidget* parent)
+        : QWidget(parent)
+        , m_clicked(std::move(clicked))
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_clicked();
+    }
+
+private:
+    std::function<void()> m_clicked;
+};
 
 class LockScreenContent : public ClockLayer {
 public:
@@ -61,10 +93,8 @@ protected:
         if (wide)
             return;
         // Flashlight and camera.
-        const double buttonSide = 50;
-        const double y = height() - 50 - buttonSide;
-        const QRectF left(46, y, buttonSide, buttonSide);
-        const QRectF right(width() - 46 - buttonSide, y, buttonSide, buttonSide);
+        const QRectF right = cameraButton(size());
+        const QRectF left(width() - right.right(), right.top(), right.width(), right.height());
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0, 0, 0, 70));
         painter.drawEllipse(left);
@@ -100,6 +130,7 @@ LockScreenPage::LockScreenPage(ScreenMode mode, QWidget* parent)
     : QWidget(parent)
     , m_layer(new WallpaperLayer(this))
     , m_content(new LockScreenContent(mode, this))
+    , m_camera(mode == ScreenMode::carPlay ? nullptr : new ClickArea([this] { emit cameraClicked(); }, this))
 {
 }
 
@@ -114,4 +145,8 @@ void LockScreenPage::resizeEvent(QResizeEvent*)
     m_layer->setGeometry(rect());
     m_content->setGeometry(rect());
     m_content->raise();
+    if (m_camera) {
+        m_camera->setGeometry(cameraButton(size()).toRect());
+        m_camera->raise();
+    }
 }

@@ -1,5 +1,6 @@
 #include "Relauncher.h"
 
+#include <QByteArrayList>
 #include <QFile>
 #include <QUrl>
 #include <QtGlobal>
@@ -17,6 +18,7 @@
 namespace {
 
 constexpr const char* kTargetDescriptorVariable = "HOMESCREEN_RELAUNCH_TARGET_FD";
+constexpr const char* kResumptionVariable = "HOMESCREEN_RELAUNCH_WINDOW";
 // The name the kernel shows for the anonymous file; checked on taking, so that a descriptor number
 // inherited from elsewhere is never read as a target.
 constexpr const char* kTargetFileName = "homescreen-relaunch-target";
@@ -88,9 +90,12 @@ QString Relauncher::relaunch(const QString& targetUrl) const
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     const std::string program = programPath();
+    if (m_resumption)
+        qputenv(kResumptionVariable, encoded(m_resumption()));
     execv(program.c_str(), argv.data());
     const int error = errno;
     withdraw();
+    qunsetenv(kResumptionVariable);
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
@@ -156,6 +161,54 @@ QString Relauncher::takeTargetUrl()
     const QString target = QString::fromUtf8(utf8);
     // Checked again: the new image trusts nothing it did not check itself.
     return refusalOf(target).isEmpty() ? target : QString();
+}
+
+Relauncher::Resumption Relauncher::takeResumption()
+{
+    const QByteArray text = qgetenv(kResumptionVariable);
+    qunsetenv(kResumptionVariable);
+    return decoded(text);
+}
+
+// As "at=X,Y appearance=NAME", each part present when known.
+QByteArray Relauncher::encoded(const Resumption& resumption)
+{
+    QByteArrayList parts;
+    if (resumption.frameTopLeft)
+        parts << "at=" + QByteArray::number(resumption.frameTopLeft->x()) + ',' + QByteArray::number(resumption.frameTopLeft->y());
+    if (resumption.appearance) {
+        using platform::Appearance;
+        const Appearance appearance = *resumption.appearance;
+        parts << QByteArray("appearance=")
+                + (appearance == Appearance::dark ? "dark" : appearance == Appearance::light ? "light" : "unspecified");
+    }
+    return parts.join(' ');
+}
+
+Relauncher::Resumption Relauncher::decoded(const QByteArray& text)
+{
+    Resumption resumption;
+    // Coordinates of any screen, far from the integer limits.
+    constexpr int kFarthest = 1 << 20;
+    for (const QByteArray& part : text.split(' ')) {
+        if (part.startsWith("at=")) {
+            const QByteArrayList xy = part.mid(3).split(',');
+            bool xOk = false, yOk = false;
+            const int x = xy.value(0).toInt(&xOk), y = xy.value(1).toInt(&yOk);
+            if (xy.size() != 2 || !xOk || !yOk || std::abs(x) > kFarthest || std::abs(y) > kFarthest)
+                return {};
+            resumption.frameTopLeft = QPoint(x, y);
+        } else if (part == "appearance=dark") {
+            resumption.appearance = platform::Appearance::dark;
+        } else if (part == "appearance=light") {
+            resumption.appearance = platform::Appearance::light;
+        } else if (part == "appearance=unspecified") {
+            resumption.appearance = platform::Appearance::unspecified;
+        } else {
+            return {};
+        }
+    }
+    return resumption;
 }
 
 QString Relauncher::refusalOf(const QString& targetUrl)

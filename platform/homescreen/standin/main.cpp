@@ -152,7 +152,7 @@ int main(int argc, char** argv)
     platform::installEscapingMessageHandler();
     if (ServiceKeeper::isWanted(argc, argv))
         return ServiceKeeper::run(argc, argv);
-    const Relauncher relauncher(argc, argv);
+    Relauncher relauncher(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("homescreen"));
     // The device has one look whatever the desktop's icon theme. Platforms without a desktop
@@ -173,9 +173,11 @@ int main(int argc, char** argv)
     device.bundleIdentifier = options.bundleIdentifier.toStdString();
     platform::Device::setCurrent(device);
 
+    // A relaunch comes back where it was, in the appearance it had.
+    const Relauncher::Resumption resumed = Relauncher::takeResumption();
     SimulatedDevice simulated(!options.startUnlocked);
     simulated.setTransitionMilliseconds(options.slideMilliseconds);
-    simulated.setAppearance(options.appearance);
+    simulated.setAppearance(resumed.appearance.value_or(options.appearance));
 
     // Plug-ins register their callbacks while they load, before the screens exist.
     const PluginLoader::Report plugins = PluginLoader::loadFolder(options.pluginFolder);
@@ -186,8 +188,9 @@ int main(int argc, char** argv)
 
     StaticWallpaperStore wallpapers;
     HomeScreenWindow window(options.mode, simulated, wallpapers);
-    if (!options.size.isEmpty())
-        window.setFixedSize(options.size);
+    const bool sizeGiven = !options.size.isEmpty();
+    window.placeOnScreen(sizeGiven ? options.size : screenSizeOf(options.mode), sizeGiven, resumed.frameTopLeft);
+    relauncher.setResumption([&window, &simulated] { return Relauncher::Resumption{window.pos(), simulated.appearance()}; });
 
     DesktopAppearance desktopAppearance;
     if (!options.isolated) {
@@ -196,7 +199,8 @@ int main(int argc, char** argv)
             QObject::connect(&desktopAppearance, &DesktopAppearance::schemeChanged, &simulated, [&simulated](bool dark) {
                 simulated.setAppearance(dark ? platform::Appearance::dark : platform::Appearance::light);
             });
-            desktopAppearance.start();
+            // After a relaunch the appearance in effect stays until the desktop's changes.
+            desktopAppearance.start(resumed.appearance ? DesktopAppearance::Start::listen : DesktopAppearance::Start::readAndListen);
         }
     }
 

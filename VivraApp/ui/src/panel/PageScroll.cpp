@@ -1,7 +1,5 @@
 #include "panel/PageScroll_p.h"
 
-#include "VivraAppUi/panel/PanelMetrics.h"
-
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLayout>
@@ -10,7 +8,6 @@
 
 QScrollArea* makePageScroll(QWidget* page, Qt::ScrollBarPolicy vertical)
 {
-    page->setMinimumHeight(int(panelHeight));
     auto* outer = new QVBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(page);

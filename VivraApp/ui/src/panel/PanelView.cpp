@@ -104,7 +104,7 @@ PanelView::PanelView(std::unique_ptr<TransparentNavigationDelegate> navigationDe
     for (PresetPanelView* page : {m_lockPage, m_homePage})
         connect(page, &PresetPanelView::focusChainChanged, this, &PanelView::refreshFocusChain);
 
-    for (SpringValue* spring : {m_navHeight, m_footnoteShown})
+    for (SpringValue* spring : {m_navHeight, m_footnoteShown, m_overlayOpacity})
         connect(spring, &SpringValue::valueChanged, this, &PanelView::relayout);
     for (SpringValue* spring : {m_rootness, m_respringShown})
         connect(spring, &SpringValue::valueChanged, this, [this] { m_bar->setState(m_rootness->value(), m_respringShown->value()); });
@@ -234,19 +234,26 @@ void PanelView::relayout()
     const int rowWidth = std::min(w, SwitcherView::kRowWidth);
     const int cardWidth = std::min(int(kPanelCardWidth), std::max(0, w - 16));
     const int switcherHeight = m_switcher->sizeHint().height();
-    const int navHeight = int(std::lround(m_navHeight->value()));
     const int barHeight = m_bar->sizeHint().height();
-    const int cardHeight = navHeight + 1 + barHeight;
     const int footHeight = m_footnote->sizeHint().height();
     const double shown = std::clamp(m_footnoteShown->value(), 0.0, 1.0);
     const int footSlot = int(std::lround(shown * (kStackSpacing + footHeight)));
+    // A hint on show keeps the bottom of the window (as it comes and goes): the stack rises clear
+    // of it, and where even the top leaves too little room, the pages get shorter and scroll.
+    const AboutToDoView* hint = m_overlay ? m_overlay.data() : m_leavingOverlay.data();
+    const double shownHint = hint ? std::clamp(m_overlayOpacity->value(), 0.0, 1.0) : 0.0;
+    const int hintTop = h - (hint ? int(std::lround(shownHint * hint->heightForWidth(w))) : 0);
+    const int pageRoom = hintTop - (switcherHeight + kStackSpacing + 1 + barHeight + footSlot);
+    const double pageHeight = std::clamp(double(pageRoom), rootPanelHeight, panelHeight);
+    if (m_nav->pageHeight() != pageHeight)
+        m_nav->setPageHeights(rootPanelHeight, pageHeight);
+    const int navHeight = std::min(int(std::lround(m_navHeight->value())), int(pageHeight));
+    const int cardHeight = navHeight + 1 + barHeight;
     const int stackHeight = switcherHeight + kStackSpacing + cardHeight + footSlot;
 
-    // Near the bottom, clear of the confirmation hint; centred when the window is too short.
-    const int bottomMargin = std::clamp(int(h * 0.09), 56, 96);
-    int y = h - bottomMargin - stackHeight;
-    if (y < 8)
-        y = std::max(0, (h - stackHeight) / 2);
+    // Centred in the window, moving with the card's height, but above a shown hint and never past
+    // the top.
+    const int y = std::max(0, std::min((h - stackHeight) / 2, hintTop - stackHeight));
     m_stack->setGeometry((w - rowWidth) / 2, y, rowWidth, stackHeight);
     m_switcher->setGeometry(0, 0, rowWidth, switcherHeight);
     m_card->setGeometry((rowWidth - cardWidth) / 2, switcherHeight + kStackSpacing, cardWidth, cardHeight);

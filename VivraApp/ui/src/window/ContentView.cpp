@@ -11,6 +11,7 @@
 #include "VivraApp/PanelViewModel.h"
 
 #include "platform/Device.h"
+#include "platform/WindowPlacement.h"
 
 #include "shared/ARVUserDefaults.h"
 
@@ -19,8 +20,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
-
-#include <algorithm>
 
 ContentView::ContentView(ViewModel::ColorScheme colorScheme, AboutToDo* aboutTo, PanelViewModel* panelVM, QWidget* parent)
     : QWidget(parent)
@@ -114,13 +113,9 @@ void ContentView::paintEvent(QPaintEvent*)
 
 QRect ContentView::openingGeometry(const QRect& available, const QMargins& frame)
 {
-    const QRect room = available.marginsRemoved(frame);
-    const QSize size(std::clamp(room.width(), kMinimumSize.width(), kDefaultSize.width()),
-                     std::clamp(room.height(), kMinimumSize.height(), kDefaultSize.height()));
-    // Centred; where even the minimum does not fit, its top and left edges stay on screen.
-    const QPoint topLeft(room.x() + std::max(0, (room.width() - size.width()) / 2),
-                         room.y() + std::max(0, (room.height() - size.height()) / 2));
-    return QRect(topLeft, size);
+    namespace placement = platform::windowPlacement;
+    return placement::placed(available, frame,
+                             placement::fittedSize(available, frame, kDefaultSize, kMinimumSize, placement::Shrink::eachSide));
 }
 
 void ContentView::placeOnScreen()

@@ -74,3 +74,28 @@ TEST(Relauncher, RestartsUnderThePathItWasStartedUnderWhileThatIsStillItsImage)
     }
     QDir::setCurrent(folder);
 }
+
+TEST(Relauncher, TheWindowsPlaceAndAppearanceTravelToTheNewImageOnce)
+{
+    using Resumption = Relauncher::Resumption;
+    using platform::Appearance;
+    const Resumption cases[] = {
+        {QPoint(120, 40), Appearance::dark},
+        {QPoint(-1366, 0), Appearance::light}, // a screen left of the primary one
+        {std::nullopt, Appearance::unspecified},
+        {QPoint(5, 6), std::nullopt},
+        {},
+    };
+    for (const Resumption& c : cases) {
+        SCOPED_TRACE(Relauncher::encoded(c).toStdString());
+        EXPECT_EQ(Relauncher::decoded(Relauncher::encoded(c)), c);
+        qputenv("HOMESCREEN_RELAUNCH_WINDOW", Relauncher::encoded(c));
+        EXPECT_EQ(Relauncher::takeResumption(), c);
+        EXPECT_EQ(Relauncher::takeResumption(), Resumption{});
+    }
+    // Anything else is taken as nothing at all.
+    for (const char* text : {"at=1", "at=1,2,3", "at=x,2", "at=1,99999999", "appearance=blue", "at=1,2 size=3", "at=1,2  appearance=dark"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(Relauncher::decoded(text), Resumption{});
+    }
+}

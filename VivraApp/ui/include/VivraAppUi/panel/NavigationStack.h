@@ -34,6 +34,7 @@ public:
 
     // The final frame of a page: the root page is rootHeight high, the others pageHeight.
     void setPageHeights(double rootHeight, double pageHeight);
+    double pageHeight() const { return m_pageHeight; }
     QRectF finalFrame(const QWidget* page) const;
 
     // For the transition context.

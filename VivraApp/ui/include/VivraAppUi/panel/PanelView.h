@@ -26,8 +26,8 @@ class SwitcherView;
 class TransparentNavigationDelegate;
 
 // The control panel floating over the preview: the switcher bar, the card with its pages and
-// bottom bar, and the footnote, stacked near the bottom of the window; behind them the
-// confirmation hint while a confirmation is pending. It fades out while the background is held
+// bottom bar, and the footnote, stacked in the middle of the window; behind them, at the bottom,
+// the confirmation hint while a confirmation is pending. It fades out while the background is held
 // or a snapshot is taken, and receives the application's links.
 class PanelView : public QWidget {
     Q_OBJECT
