@@ -178,7 +178,7 @@ TEST(HomeScreenHost, AWindowOnAnotherWorkspaceDrawsNoFramesUntilItComesBack)
     // A new preset would cross-fade: read, but not drawn.
     PreferenceKeys::lockPreset.light.setValue(QStringLiteral("sunset"));
     ASSERT_TRUE(waitUntil([&] { return host.state().value(QStringLiteral("wallpaperLockPreset")) == QStringLiteral("sunset"); },
-                          std::chrono::seconds(30)));
+                          kFrameTimeout));
     EXPECT_FALSE(host.wallpaperAnimating());
     EXPECT_EQ(host.wallpaperFrames(), away);
 
@@ -308,7 +308,9 @@ TEST(HomeScreenHost, RelaunchRestartsReadsTheNewValuesAndOpensTheTargetUrl)
     // has been read too.
     PreferenceKeys::lockPreset.light.setValue(QStringLiteral("sunset"));
     ASSERT_TRUE(waitUntil([&] { return host.state().value(QStringLiteral("wallpaperLockPreset")) == QStringLiteral("sunset"); },
-                          std::chrono::seconds(30)));
+                          kFrameTimeout))
+        << host.state().value(QStringLiteral("wallpaperLockPreset")).toString().toStdString() << "\n"
+        << host.standardError().toStdString();
     EXPECT_EQ(wallpaperViews(host, "lock"), 1);
 
     // A target that is not an absolute URL is dropped with an error; the home screen restarts all
