@@ -33,8 +33,7 @@ AurivaneView::AurivaneView(QWidget* parent)
 
     // The style at creation decides the first lists; an unspecified style reads the dark keys.
     const bool light = platform::HostPluginRegistry::instance().appearance() == platform::Appearance::light;
-    m_homeColors = colorsOfPreset(PreferenceKeys::preset.forAppearance(!light).value());
-    m_lockColors = colorsOfPreset(PreferenceKeys::lockPreset.forAppearance(!light).value());
+    readPresets(!light);
 
     m_vivraView = new VivraView(platform::Binding<AnimatedGradientInputs>([this] { return gradientInputs(); },
                                                                           [this](const AnimatedGradientInputs& inputs) {
@@ -117,8 +116,7 @@ AurivaneView::ColorList AurivaneView::colorsOfPreset(const QString& name) const
 void AurivaneView::reloadFromDefaults(std::optional<ColorScheme> scheme)
 {
     const bool dark = scheme.value_or(m_colorScheme) != ColorScheme::light;
-    m_homeColors = colorsOfPreset(PreferenceKeys::preset.forAppearance(dark).value());
-    m_lockColors = colorsOfPreset(PreferenceKeys::lockPreset.forAppearance(dark).value());
+    readPresets(dark);
     m_speed = PreferenceKeys::speed.forAppearance(dark).value();
     m_bias = PreferenceKeys::bias.forAppearance(dark).value();
     m_noise = PreferenceKeys::noise.forAppearance(dark).value();
@@ -126,6 +124,14 @@ void AurivaneView::reloadFromDefaults(std::optional<ColorScheme> scheme)
     m_opacity = PreferenceKeys::opacity.forAppearance(dark).value();
     m_frameLimit = PreferenceKeys::frameLimit.forAppearance(dark).value();
     m_renderScale = PreferenceKeys::renderScale.forAppearance(dark).value();
+}
+
+void AurivaneView::readPresets(bool dark)
+{
+    m_homePresetName = PreferenceKeys::preset.forAppearance(dark).value();
+    m_lockPresetName = PreferenceKeys::lockPreset.forAppearance(dark).value();
+    m_homeColors = colorsOfPreset(m_homePresetName);
+    m_lockColors = colorsOfPreset(m_lockPresetName);
 }
 
 void AurivaneView::applyPauseState(std::optional<bool> paused, bool shuffle)

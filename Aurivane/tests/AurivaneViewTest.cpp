@@ -85,10 +85,15 @@ TEST(AurivaneViewCreation, UnspecifiedStyleStartsWithDarkPresetsThenTheEnvironme
     EXPECT_EQ(view.homeColors(), colorsOf("sunset"));
     EXPECT_EQ(view.lockColors(), colorsOf("neon"));
     EXPECT_EQ(view.colorScheme(), AurivaneView::ColorScheme::light);
+    // What a host reads by name: the presets last read.
+    EXPECT_EQ(view.property("homePreset").toString(), QStringLiteral("sunset"));
+    EXPECT_EQ(view.property("lockPreset").toString(), QStringLiteral("neon"));
 
     view.show();
     EXPECT_EQ(view.homeColors(), colorsOf("ocean"));
     EXPECT_EQ(view.lockColors(), colorsOf("lemon"));
+    EXPECT_EQ(view.property("homePreset").toString(), QStringLiteral("ocean"));
+    EXPECT_EQ(view.property("lockPreset").toString(), QStringLiteral("lemon"));
 }
 
 TEST_F(ViewFixture, PreferencesPostReloadsEveryValueOfTheAppearance)

@@ -106,3 +106,8 @@ std::size_t DisplayLinkDriver::pendingTicks() const
 {
     return m_synchronizationSubject->pendingTicks.load(std::memory_order_relaxed);
 }
+
+bool DisplayLinkDriver::isSourceRunning() const
+{
+    return m_registry.isRunning();
+}

@@ -141,6 +141,11 @@ void DisplayLinkDriverHelperBase::stopDisplayLink()
     fatalError("Subclasses need to implement the `stopDisplayLink()` method.");
 }
 
+bool DisplayLinkDriverHelperBase::isRunning() const
+{
+    fatalError("Subclasses need to implement the `isRunning()` method.");
+}
+
 std::vector<WeakBox> DisplayLinkDriverHelperBase::referenceHolder() const
 {
     std::lock_guard guard(m_lock);

@@ -61,8 +61,11 @@ protected:
         m_view = new CountingView(&m_window);
         m_view->setGeometry(0, 0, 200, 100);
         m_window.show();
-        ASSERT_TRUE(waitUntil([&] { return m_window.isVisible(); }));
+        ASSERT_TRUE(waitUntil([&] { return exposed(); }));
     }
+
+    // A shown window is seen once its window system exposes it.
+    bool exposed() const { return m_window.windowHandle() && m_window.windowHandle()->isExposed(); }
 
     // Sends one tick and returns how many vsync() calls it caused.
     int vsyncsOfOneTick()
@@ -168,7 +171,7 @@ TEST_F(MetalHostViewTest, UnqualifiedViewsGetNoVsyncAndResumeWhenRestored)
         EXPECT_EQ(vsyncsOfOneTick(), 0);
         EXPECT_TRUE(m_clock.running); // the subscription stays
         c.restore(*m_view, m_window);
-        EXPECT_TRUE(m_view->qualifiedForUpdate());
+        EXPECT_TRUE(waitUntil([&] { return m_view->qualifiedForUpdate(); })) << "exposed: " << exposed();
         EXPECT_EQ(vsyncsOfOneTick(), 1);
     }
 }

@@ -302,6 +302,13 @@ TEST_F(SpeckleAnimationTest, AnimatingUntilTheTicksHaveNothingLeftToDrawAndEvery
     EXPECT_FALSE(m_view.isAnimating());
     m_view.setRenderExecutionStatus(MulticolorGradientView::RenderExecutionStatus::normal);
     EXPECT_TRUE(m_view.isAnimating());
+
+    // Nor does a view whose clock stands still (a dark screen), whatever waits to be drawn.
+    m_view.setSpeed(0);
+    m_frames.stopDisplayLink();
+    EXPECT_FALSE(m_view.isAnimating());
+    m_frames.startDisplayLink();
+    EXPECT_TRUE(m_view.isAnimating()) << "the changed input is still to be drawn";
 }
 
 TEST_F(SpeckleAnimationTest, ADriftTargetWithinAnEighthOnEitherAxisIsReplaced)

@@ -45,6 +45,8 @@ public:
             ++stops;
     }
 
+    bool isRunning() const override { return running; }
+
     std::atomic<bool> running{false};
     std::atomic<int> starts{0};
     std::atomic<int> stops{0};

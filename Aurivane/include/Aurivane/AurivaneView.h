@@ -20,6 +20,10 @@ class VivraWallpaperSettings;
 // notification reads the stored values again. Main thread only.
 class AurivaneView : public QWidget {
     Q_OBJECT
+    // Read by name by a host that shows the view without linking it.
+    Q_PROPERTY(QString homePreset READ homePresetName)
+    Q_PROPERTY(QString lockPreset READ lockPresetName)
+
 public:
     using ColorList = std::vector<platform::PlatformColor>;
     enum class ColorScheme { light, dark };
@@ -34,6 +38,10 @@ public:
     void setColorScheme(ColorScheme scheme);
     // The environment's scheme for a host appearance: dark only when the host says dark.
     static ColorScheme colorSchemeOf(platform::Appearance appearance);
+
+    // The preset names last read from the preferences, whether or not a preset of the name exists.
+    const QString& homePresetName() const { return m_homePresetName; }
+    const QString& lockPresetName() const { return m_lockPresetName; }
 
     // The view state, as handed to the renderer.
     const ColorList& lockColors() const { return m_lockColors; }
@@ -56,6 +64,7 @@ protected:
 
 private:
     void reloadFromDefaults(std::optional<ColorScheme> scheme = std::nullopt);
+    void readPresets(bool dark);
     void applyPauseState(std::optional<bool> paused = std::nullopt, bool shuffle = false);
     ColorList colorsOfPreset(const QString& name) const;
     // What the renderer is handed, and where writes to it land.
@@ -67,6 +76,8 @@ private:
     VivraWallpaperSettings& m_settings;
     ColorScheme m_colorScheme;
 
+    QString m_lockPresetName;
+    QString m_homePresetName;
     ColorList m_lockColors;
     ColorList m_homeColors;
     double m_speed = 1.0;

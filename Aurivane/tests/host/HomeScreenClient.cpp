@@ -47,6 +47,16 @@ HomeScreenClient::~HomeScreenClient()
     }
 }
 
+void HomeScreenClient::showOn(const QString& display)
+{
+    QProcessEnvironment environment = m_process.processEnvironment();
+    if (environment.isEmpty())
+        environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    m_process.setProcessEnvironment(environment);
+}
+
 bool HomeScreenClient::start()
 {
     m_process.start();

@@ -20,6 +20,8 @@ public:
     explicit HomeScreenClient(QStringList arguments = {});
     ~HomeScreenClient();
 
+    // Shows the window on an X display (":N") instead of offscreen. Before start().
+    void showOn(const QString& display);
     // Starts the process and waits until its services answer.
     bool start();
     qint64 processId() const { return m_process.processId(); }

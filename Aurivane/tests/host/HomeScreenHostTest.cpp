@@ -1,12 +1,14 @@
 // The library inside the real home-screen stand-in: a second process on the test's private bus,
 // driven through its control interface while the test writes the shared preferences.
 #include "HomeScreenClient.h"
+#include "WorkspaceSwitch.h"
 
 #include "shared/ARVUserDefaults.h"
 #include "shared/ARVUtils.h"
 #include "shared/PreferenceKeys.h"
 
 #include <platform/ProcessTable.h>
+#include <platform/testing/PrivateDisplay.h>
 #include <platform/testing/TestSupport.h>
 
 #include <QBuffer>
@@ -124,6 +126,64 @@ TEST(HomeScreenHost, PauseStopsTheMotionAndAStillGradientShufflesOnPause)
     const QImage reordered = host.stillWallpaper(kFrameTimeout);
     ASSERT_FALSE(reordered.isNull()) << "the cross-fade does not end";
     EXPECT_NE(reordered, resting);
+}
+
+// Whatever pauses the wallpaper, State() says it no longer animates once its frames stand still,
+// so that a script waiting for that does not wait for ever, and the wallpaper moves again after.
+TEST(HomeScreenHost, EveryPauseReasonEndsWithAStillPictureThatStateReports)
+{
+    struct Reason {
+        const char* state;
+        bool pausesWhen; // SetState(state, pausesWhen) pauses, the other value resumes
+    };
+    const Reason reasons[] = {{"screenOn", false},   {"camera", true},     {"emergencyCall", true}, {"posterBoard", true},
+                              {"callScreen", true},  {"activeCall", true}, {"lowPowerMode", true}};
+    HomeScreenClient host; // on the lock screen, where every overlay may show
+    ASSERT_TRUE(host.start()) << host.standardError().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return wallpaperViews(host, "lock") == 1; }));
+    for (const Reason& reason : reasons) {
+        SCOPED_TRACE(reason.state);
+        const qulonglong moving = host.wallpaperFrames();
+        ASSERT_TRUE(waitUntil([&] { return host.wallpaperAnimating() && host.wallpaperFrames() > moving; }, kFrameTimeout));
+
+        ASSERT_EQ(host.setState(reason.state, reason.pausesWhen), QString());
+        ASSERT_FALSE(host.stillWallpaper(kFrameTimeout).isNull()) << "still animating";
+        const qulonglong still = host.wallpaperFrames();
+        EXPECT_FALSE(host.wallpaperAnimating());
+        EXPECT_EQ(host.wallpaperFrames(), still);
+
+        ASSERT_EQ(host.setState(reason.state, !reason.pausesWhen), QString());
+        EXPECT_TRUE(waitUntil([&] { return host.wallpaperAnimating() && host.wallpaperFrames() > still; }, kFrameTimeout))
+            << "no frames after the pause";
+    }
+}
+
+// On another workspace the window is unmapped, though neither hidden nor minimised: nothing of it
+// can be seen, so the wallpaper draws nothing, even for a new preset, until it comes back.
+TEST(HomeScreenHost, AWindowOnAnotherWorkspaceDrawsNoFramesUntilItComesBack)
+{
+    platform::testing::PrivateDisplay display;
+    ASSERT_TRUE(display.start()) << display.error().toStdString();
+    PreferenceKeys::lockPreset.light.setValue(QStringLiteral("ocean"));
+    HomeScreenClient host;
+    host.showOn(display.name());
+    ASSERT_TRUE(host.start()) << host.standardError().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return wallpaperViews(host, "lock") == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return host.wallpaperAnimating() && host.wallpaperFrames() > 0; }, kFrameTimeout));
+
+    WorkspaceSwitch workspaces(display.name());
+    ASSERT_EQ(workspaces.leave(host.processId()), 1);
+    ASSERT_FALSE(host.stillWallpaper(kFrameTimeout).isNull()) << "still animating on another workspace";
+    const qulonglong away = host.wallpaperFrames();
+    // A new preset would cross-fade: read, but not drawn.
+    PreferenceKeys::lockPreset.light.setValue(QStringLiteral("sunset"));
+    ASSERT_TRUE(waitUntil([&] { return host.state().value(QStringLiteral("wallpaperLockPreset")) == QStringLiteral("sunset"); },
+                          kFrameTimeout));
+    EXPECT_FALSE(host.wallpaperAnimating());
+    EXPECT_EQ(host.wallpaperFrames(), away);
+
+    workspaces.comeBack();
+    EXPECT_TRUE(waitUntil([&] { return host.wallpaperAnimating() && host.wallpaperFrames() > away; }, kFrameTimeout));
 }
 
 // In "both" the wallpaper runs while either screen shows, the lock/unlock slide included: the part
@@ -245,10 +305,13 @@ TEST(HomeScreenHost, RelaunchRestartsReadsTheNewValuesAndOpensTheTargetUrl)
     ASSERT_TRUE(waitUntil([&] { return wallpaperViews(host, "lock") == 1; }));
 
     PreferenceKeys::isEnabled.setValue(false); // takes effect with the restart only
-    // Posts arrive in order: once the preset stored after it shows, the switch has been read.
+    // Posts arrive in order: once the wallpaper has read the preset stored after it, the switch
+    // has been read too.
     PreferenceKeys::lockPreset.light.setValue(QStringLiteral("sunset"));
-    ASSERT_TRUE(waitUntil([&] { return MeanColor::of(host.grabWallpaper()).distanceTo(MeanColor::ofPreset("sunset")) < 40; },
-                          kFrameTimeout));
+    ASSERT_TRUE(waitUntil([&] { return host.state().value(QStringLiteral("wallpaperLockPreset")) == QStringLiteral("sunset"); },
+                          kFrameTimeout))
+        << host.state().value(QStringLiteral("wallpaperLockPreset")).toString().toStdString() << "\n"
+        << host.standardError().toStdString();
     EXPECT_EQ(wallpaperViews(host, "lock"), 1);
 
     // A target that is not an absolute URL is dropped with an error; the home screen restarts all

@@ -64,6 +64,8 @@ public:
     // Ticks queued on dispatchQueue() that have not started yet; read inside a delivery, the ones
     // waiting behind it. Subscribers pace themselves by it. Callable from any thread.
     std::size_t pendingTicks() const;
+    // Whether the clock source it joined is meant to tick now. Callable from any thread.
+    bool isSourceRunning() const;
 
 private:
     DisplayLinkDriver(DisplayLinkDriverHelperBase& registry);

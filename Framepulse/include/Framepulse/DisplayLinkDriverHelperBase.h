@@ -49,6 +49,9 @@ public:
     // Implemented by the concrete registries; both are idempotent and take the lock themselves.
     virtual void startDisplayLink();
     virtual void stopDisplayLink();
+    // Whether the source is meant to tick now: a registry may stop it while drivers remain (the
+    // display link in the background).
+    virtual bool isRunning() const;
 
     // A copy of the entries in registration order, dead ones included until the next pruning.
     std::vector<WeakBox> referenceHolder() const;

@@ -19,7 +19,7 @@ public:
     void stopDisplayLink() override;
 
     // Whether the source is meant to run; the main thread follows within one turn of its loop.
-    bool isRunning() const;
+    bool isRunning() const override;
 
 private:
     FakeDisplayLinkDriverHelper();

@@ -90,10 +90,11 @@ public:
     bool isColorTransitionCompleted() const;
     bool shouldRenderNextFrameWithinSynchornization() const;
 
-    // Whether frames are coming: the view gets ticks, is not stopped, and a tick would move or fade
-    // the speckles or draw a changed input (the frame limiter's wait between two frames included),
-    // or a tick is drawing one now. False means the picture stays as it is until an input, the
-    // execution status or the view's visibility changes. Main thread only.
+    // Whether frames are coming: the view gets ticks (it is qualified and its clock runs), is not
+    // stopped, and a tick would move or fade the speckles or draw a changed input (the frame
+    // limiter's wait between two frames included), or a tick is drawing one now. False means the
+    // picture stays as it is until an input, the execution status, the view's visibility or the
+    // clock's running changes. Main thread only.
     bool isAnimating() const;
 
     // Advances the speckles by deltaTime seconds and stores the parameters they give. Callable from

@@ -10,10 +10,11 @@
 class MetalDrawable;
 class MetalLink;
 class MetalViewCore;
+class QWindow;
 
 // A widget that hosts a MetalLink: it shows the drawables presented on the link's layer, scaled to
 // its rectangle, and turns each frame tick into vsync() while it is qualified: inside a shown window
-// that is not minimised, with a non-zero size, an alpha above 0, and neither it nor a widget it
+// that is not minimised and that the window system exposes, with a non-zero size, an alpha above 0, and neither it nor a widget it
 // sits in hidden. It starts with a zero size, so it ticks only once it is given one. Without a
 // render device it stays an empty, clear widget that never ticks.
 class UIMetalView : public QWidget {
@@ -72,4 +73,5 @@ private:
     qulonglong m_presentedFrameCount = 0;
     double m_alpha = 1.0;
     std::vector<QPointer<QWidget>> m_watchedAncestors;
+    QPointer<QWindow> m_watchedHandle;
 };

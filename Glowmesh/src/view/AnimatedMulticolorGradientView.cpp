@@ -2,9 +2,12 @@
 
 #include "AnimatedMulticolorGradientCore_p.h"
 #include "Glowmesh/Lerpable.h"
+#include "Glowmesh/MetalLink.h"
 #include "Glowmesh/TinctureBridge.h"
 #include "Glowmesh/VivraColors.h"
 #include "Glowmesh/VivraPreset.h"
+
+#include <Framepulse/DisplayLink.h>
 
 namespace {
 
@@ -119,7 +122,10 @@ bool AnimatedMulticolorGradientView::shouldRenderNextFrameWithinSynchornization(
 
 bool AnimatedMulticolorGradientView::isAnimating() const
 {
-    return animatedCore().isAnimating(metalLink() && qualifiedForUpdate());
+    // A clock stopped while the screen is dark brings no tick that would draw a pending input.
+    const MetalLink* link = metalLink();
+    const DisplayLinkDriver* driver = link ? link->displayLink().driver() : nullptr;
+    return animatedCore().isAnimating(driver && driver->isSourceRunning() && qualifiedForUpdate());
 }
 
 void AnimatedMulticolorGradientView::updateRenderParameters(double deltaTime)

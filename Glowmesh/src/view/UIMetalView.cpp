@@ -80,9 +80,12 @@ void UIMetalView::updateQualification()
     const QWidget* top = window();
     const QWindow* handle = top->windowHandle();
     const bool minimised = top->isMinimized() || (handle && (handle->windowStates() & Qt::WindowMinimized));
+    // A window on another workspace, or unmapped otherwise, is shown and not minimised, yet
+    // nothing of it can be seen: only its window system says so, by exposing it or not.
+    const bool exposed = handle && handle->isExposed();
     // isVisibleTo() reads the hidden flags, which are set before any hide event goes out; the
     // visible flags of the widgets inside are cleared only after their container's event.
-    const bool inWindow = top->isVisible() && !minimised && isVisibleTo(top);
+    const bool inWindow = top->isVisible() && !minimised && exposed && isVisibleTo(top);
     const bool qualified = inWindow && width() > 0 && height() > 0 && m_alpha > 0;
     m_core->m_qualifiedForUpdate.store(qualified, std::memory_order_relaxed);
 }
@@ -97,14 +100,26 @@ void UIMetalView::watchAncestors()
         ancestor->installEventFilter(this);
         m_watchedAncestors.emplace_back(ancestor);
     }
-    if (QWindow* handle = window()->windowHandle()) {
+    QWindow* handle = window()->windowHandle();
+    if (m_watchedHandle && m_watchedHandle != handle)
+        m_watchedHandle->removeEventFilter(this);
+    m_watchedHandle = handle;
+    if (handle) {
         // A window minimised through its QWindow tells its widget only later, or never.
         connect(handle, &QWindow::windowStateChanged, this, &UIMetalView::updateQualification, Qt::UniqueConnection);
+        // Exposure reaches only the QWindow.
+        handle->installEventFilter(this);
     }
 }
 
 bool UIMetalView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_watchedHandle) {
+        // The window sets its exposure before it sends the event.
+        if (event->type() == QEvent::Expose)
+            updateQualification();
+        return QWidget::eventFilter(watched, event);
+    }
     switch (event->type()) {
     case QEvent::ParentChange:
         watchAncestors();

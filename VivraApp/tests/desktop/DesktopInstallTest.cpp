@@ -2,9 +2,9 @@
 // they were installed, and the desktop's opener starts the installed handler with a link.
 #include "../CreatePresetAnswers.h"
 #include "DesktopSession.h"
-#include "PrivateDisplay.h"
 
 #include "platform/testing/ChildProcess.h"
+#include "platform/testing/PrivateDisplay.h"
 #include "platform/testing/TestSupport.h"
 
 #include <QDir>
@@ -62,18 +62,11 @@ void endTheHandler()
     }
 }
 
-// A session whose desktop hands links to gio, which reads quoted entries.
-QProcessEnvironment withGnomeDesktop(QProcessEnvironment environment)
-{
-    environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
-    return environment;
-}
-
 } // namespace
 
 TEST(DesktopInstall, EntriesNameTheProgramsOfThePrefixAndTheInstalledHandlerOpensLinks)
 {
-    PrivateDisplay display;
+    platform::testing::PrivateDisplay display;
     ASSERT_TRUE(display.start()) << display.error().toStdString();
     const struct {
         const char* folder;
@@ -114,7 +107,7 @@ TEST(DesktopInstall, EntriesNameTheProgramsOfThePrefixAndTheInstalledHandlerOpen
         // user's choice for the scheme.
         QProcessEnvironment environment = desktop::environmentWithDisplay(display.name());
         if (c.gnome)
-            environment = withGnomeDesktop(environment);
+            environment = desktop::withGnomeDesktop(environment);
         environment.insert(QStringLiteral("XDG_DATA_DIRS"), prefix + QStringLiteral("/share"));
         QProcess choose;
         choose.setProcessEnvironment(environment);
@@ -154,7 +147,7 @@ TEST(DesktopInstall, TheBuildsEntryFromAFolderWithASpaceOpensLinksWhereTheOpener
     ASSERT_EQ(generate.exitCode(), 0) << generate.readAllStandardError().toStdString();
     EXPECT_EQ(entryValue(entry, QStringLiteral("Exec")), QLatin1Char('"') + build + QStringLiteral("/bin/vivra\" %u"));
 
-    PrivateDisplay display;
+    platform::testing::PrivateDisplay display;
     ASSERT_TRUE(display.start()) << display.error().toStdString();
     const QProcessEnvironment plain = desktop::environmentWithDisplay(display.name());
     const auto registerHandler = [&](const QProcessEnvironment& environment) {
@@ -172,7 +165,7 @@ TEST(DesktopInstall, TheBuildsEntryFromAFolderWithASpaceOpensLinksWhereTheOpener
         << why.toStdString();
     EXPECT_FALSE(QFile::exists(choices)) << "nothing registered";
 
-    const QProcessEnvironment gnome = withGnomeDesktop(plain);
+    const QProcessEnvironment gnome = desktop::withGnomeDesktop(plain);
     const auto [registered, said] = registerHandler(gnome);
     ASSERT_EQ(registered, 0) << said.toStdString();
     openAndAwaitAnswer(gnome, QStringLiteral("glowmesh://create-preset/?name=Spaced&colors=0066ff,00ccff"), QStringLiteral("spaced"));

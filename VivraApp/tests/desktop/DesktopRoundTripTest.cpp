@@ -1,11 +1,13 @@
 // The newcomer's round trip through the desktop's real opener: the build's vivra registered as
 // the handler of glowmesh: links the way scripts/run registers it, huecatch's Post reaching the
 // running vivra, and the home screen's restart bringing vivra back on the page it asked for.
+// The session is a desktop session's, whose opener (gio) reads quoted entries, so the round trip
+// holds for a checkout in any folder, one whose path has a space included.
 #include "DesktopSession.h"
-#include "PrivateDisplay.h"
 
 #include "platform/HomeScreenService.h"
 #include "platform/testing/ChildProcess.h"
+#include "platform/testing/PrivateDisplay.h"
 #include "platform/testing/TestSupport.h"
 
 #include "shared/ARVUserDefaults.h"
@@ -73,9 +75,9 @@ QString photoWithTwoColours()
 
 TEST(DesktopRoundTrip, PostReachesTheRunningVivraAndARestartBringsItBackOnTheRequestedPage)
 {
-    PrivateDisplay display;
+    platform::testing::PrivateDisplay display;
     ASSERT_TRUE(display.start()) << display.error().toStdString();
-    QProcessEnvironment environment = desktop::environmentWithDisplay(display.name());
+    QProcessEnvironment environment = desktop::withGnomeDesktop(desktop::environmentWithDisplay(display.name()));
     // The home screen follows the desktop's services on the test's bus, never the machine's.
     environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), environment.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")));
 
@@ -89,7 +91,8 @@ TEST(DesktopRoundTrip, PostReachesTheRunningVivraAndARestartBringsItBackOnTheReq
     QFile entryFile(entry);
     ASSERT_TRUE(entryFile.open(QIODevice::ReadOnly));
     const QByteArray entryText = entryFile.readAll();
-    EXPECT_TRUE(entryText.contains("\nExec=" VIVRA_EXECUTABLE " %u\n")) << entryText.toStdString();
+    EXPECT_TRUE(entryText.contains(QStringLiteral("\nExec=%1 %u\n").arg(desktop::execProgram(QStringLiteral(VIVRA_EXECUTABLE))).toUtf8()))
+        << entryText.toStdString();
     EXPECT_TRUE(entryText.contains("\nMimeType=x-scheme-handler/glowmesh;\n")) << entryText.toStdString();
     QFile choices(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/mimeapps.list"));
     ASSERT_TRUE(choices.open(QIODevice::ReadOnly));
@@ -153,9 +156,9 @@ TEST(DesktopRoundTrip, PostReachesTheRunningVivraAndARestartBringsItBackOnTheReq
 // inside vivra reaches huecatch with vivra's reason.
 TEST(DesktopRoundTrip, PostWithVivraNotRunningEndsWithItsOutcomeAndLeavesVivraInASessionOfItsOwn)
 {
-    PrivateDisplay display;
+    platform::testing::PrivateDisplay display;
     ASSERT_TRUE(display.start()) << display.error().toStdString();
-    const QProcessEnvironment environment = desktop::environmentWithDisplay(display.name());
+    const QProcessEnvironment environment = desktop::withGnomeDesktop(desktop::environmentWithDisplay(display.name()));
     QProcess registration;
     registration.setProcessEnvironment(environment);
     registration.start(QStringLiteral(VIVRA_SOURCE_DIR "/scripts/register-handler"), {QStringLiteral(VIVRA_BUILD_DIR)});

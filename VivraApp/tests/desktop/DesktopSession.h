@@ -74,4 +74,17 @@ inline QProcessEnvironment environmentWithDisplay(const QString& display)
     return environment;
 }
 
+// A session whose desktop hands links to gio, which reads quoted entries, as GNOME's does.
+inline QProcessEnvironment withGnomeDesktop(QProcessEnvironment environment)
+{
+    environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
+    return environment;
+}
+
+// The program of a desktop entry's Exec key: quoted when its path holds a space.
+inline QString execProgram(const QString& path)
+{
+    return path.contains(QLatin1Char(' ')) ? QLatin1Char('"') + path + QLatin1Char('"') : path;
+}
+
 } // namespace desktop

@@ -45,6 +45,9 @@ int wallpaperChildren(const QWidget* layer)
 // them); the stand-in reads them by name and links no renderer.
 constexpr const char* kAnimatingProperty = "animating";
 constexpr const char* kPresentedFramesProperty = "presentedFrames";
+// The library's view names the presets it last read from the preferences.
+constexpr const char* kHomePresetProperty = "homePreset";
+constexpr const char* kLockPresetProperty = "lockPreset";
 
 struct WallpaperMotion {
     bool animating = false;
@@ -63,6 +66,19 @@ WallpaperMotion motionIn(const QWidget* layer)
         motion.presentedFrames += widget->property(kPresentedFramesProperty).toULongLong();
     }
     return motion;
+}
+
+// The first view in the layers that reports the property, as a string; empty where none does.
+QString reportedText(std::initializer_list<const QWidget*> layers, const char* property)
+{
+    for (const QWidget* layer : layers) {
+        for (const QWidget* widget : layer->findChildren<QWidget*>()) {
+            const QVariant value = widget->property(property);
+            if (value.isValid())
+                return value.toString();
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -235,6 +251,10 @@ QVariantMap HomeScreenServices::state() const
     const WallpaperMotion motion = motionIn(frontWallpaperLayer());
     map.insert(QStringLiteral("wallpaperAnimating"), motion.animating);
     map.insert(QStringLiteral("wallpaperFrames"), motion.presentedFrames);
+    const std::initializer_list<const QWidget*> layers = {m_collaborators.window.lockScreen()->wallpaperLayer(),
+                                                          m_collaborators.window.homeScreen()->wallpaperLayer()};
+    map.insert(QStringLiteral("wallpaperHomePreset"), reportedText(layers, kHomePresetProperty));
+    map.insert(QStringLiteral("wallpaperLockPreset"), reportedText(layers, kLockPresetProperty));
     map.insert(QStringLiteral("clearVideoCount"), m_collaborators.wallpapers.clearVideoCount());
     map.insert(QStringLiteral("pid"), qint64(QApplication::applicationPid()));
     map.insert(QStringLiteral("windowTitle"), m_collaborators.window.windowTitle());

@@ -3,6 +3,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 
@@ -14,6 +15,21 @@ using platform::PowerState;
 using platform::testing::waitUntil;
 
 namespace {
+
+// Answers every call on the test's own connection: a call there is handled after whatever its
+// sender sent before it.
+struct RoundTripEnd : QDBusVirtualObject {
+    static constexpr const char* kPath = "/xy/halcyra/test/RoundTrip";
+
+    RoundTripEnd() { QDBusConnection::sessionBus().registerVirtualObject(QString::fromLatin1(kPath), this); }
+    ~RoundTripEnd() override { QDBusConnection::sessionBus().unregisterObject(QString::fromLatin1(kPath)); }
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        connection.send(message.createReply());
+        return true;
+    }
+};
 
 // A power-profiles service on its own connection to the test's session bus, with its name
 // registered or not.
@@ -46,6 +62,21 @@ public:
                                                           QStringLiteral("PropertiesChanged"));
         changed << m_interface << QVariantMap{{QStringLiteral("ActiveProfile"), profile}} << QStringList();
         m_bus.send(changed);
+    }
+
+    // Returns once the test's connection has handled everything this service sent so far, and the
+    // answer to any property read that set off: a call from here to the test arrives behind what
+    // was sent before it, and a second one behind the answers to the reads the first let through.
+    bool roundTrip()
+    {
+        for (int i = 0; i < 2; ++i) {
+            const QDBusPendingCall call = m_bus.asyncCall(QDBusMessage::createMethodCall(
+                QDBusConnection::sessionBus().baseService(), QString::fromLatin1(RoundTripEnd::kPath),
+                QStringLiteral("xy.halcyra.test.RoundTrip"), QStringLiteral("Ping")));
+            if (!waitUntil([&] { return call.isFinished(); }) || call.isError())
+                return false;
+        }
+        return true;
     }
 
 private:
@@ -108,6 +139,7 @@ TEST_P(DesktopPowerProfile, PowerSaverCountsAsLowPowerMode)
 TEST_P(DesktopPowerProfile, FollowsTheServiceWhenItComesAndGoes)
 {
     const ServiceCase c = GetParam();
+    RoundTripEnd roundTripEnd;
     FakePowerProfiles fake(QString::fromLatin1(c.service), QString::fromLatin1(c.path), QString::fromLatin1(c.service),
                            QStringLiteral("power-saver"), false);
     PowerState& power = PowerState::processInfo();
@@ -129,6 +161,7 @@ TEST_P(DesktopPowerProfile, FollowsTheServiceWhenItComesAndGoes)
     fake.unregisterName();
     ASSERT_TRUE(waitUntil([&] { return !power.isLowPowerModeEnabled() && power.followedDesktopService().isEmpty(); }));
     fake.setProfile(QStringLiteral("power-saver"));
+    ASSERT_TRUE(fake.roundTrip());
     EXPECT_FALSE(power.isLowPowerModeEnabled());
 
     // Back again: followed again. The simulated switch outlives the service.

@@ -1,12 +1,14 @@
-#include "PrivateDisplay.h"
+#include "platform/testing/PrivateDisplay.h"
 
 #include "platform/testing/ChildProcess.h"
 
 #include <QStandardPaths>
 
+namespace platform::testing {
+
 PrivateDisplay::PrivateDisplay()
 {
-    platform::testing::endWithThisProcess(m_server);
+    endWithThisProcess(m_server);
 }
 
 PrivateDisplay::~PrivateDisplay()
@@ -41,3 +43,5 @@ bool PrivateDisplay::start()
     m_name = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
     return true;
 }
+
+} // namespace platform::testing

@@ -3,8 +3,11 @@
 #include <QProcess>
 #include <QString>
 
-// An X server of the test's own (Xvfb), for what only runs in a desktop session: the desktop's
-// opener hands links to their handler only where there is a display. Ended with the test.
+namespace platform::testing {
+
+// An X server of the test's own (Xvfb), for what only runs in a desktop session (the desktop's
+// opener hands links to their handler only where there is a display) or needs a real window
+// system (windows mapped and unmapped). Ended with the test.
 class PrivateDisplay {
 public:
     PrivateDisplay();
@@ -22,3 +25,5 @@ private:
     QString m_name;
     QString m_error;
 };
+
+} // namespace platform::testing
