@@ -93,7 +93,7 @@ QByteArray preferencesFile()
 
 // Posts "Sea" from a palette link through huecatch, whose opener starts vivra. Spawned without
 // QProcess, so that a forked copy of this process (PrivateTmpfs) can post too.
-Posted post(const QProcessEnvironment& environment)
+Posted post(const QProcessEnvironment& environment, const QString& palette)
 {
     Posted posted;
     const QByteArray errorsPath = QFile::encodeName(sandboxPath() + "/huecatch-errors.txt");
@@ -108,7 +108,7 @@ Posted post(const QProcessEnvironment& environment)
         envp.push_back(text.data());
     envp.push_back(nullptr);
     QByteArray program(HUECATCH_EXECUTABLE);
-    QByteArray link("https://colorhunt.co/palette/ffeedd1a2b3c");
+    QByteArray link = palette.toUtf8();
     char* argv[] = {program.data(), link.data(), nullptr};
     pid_t pid = 0;
     if (::posix_spawn(&pid, program.constData(), &actions, nullptr, argv, envp.data()) == 0) {
@@ -127,8 +127,8 @@ Posted post(const QProcessEnvironment& environment)
 }
 
 // The same in a private mount namespace whose tmpfs at folder prepare makes ready first.
-std::optional<Posted> postOverTmpfs(const QProcessEnvironment& environment, const QString& folder, const std::function<bool()>& prepare,
-                                    QByteArray* preferencesBefore, QString* why)
+std::optional<Posted> postOverTmpfs(const QProcessEnvironment& environment, const QString& palette, const QString& folder,
+                                    const std::function<bool()>& prepare, QByteArray* preferencesBefore, QString* why)
 {
     const QString result = sandboxPath() + "/posted.bin";
     const auto run = platform::testing::PrivateTmpfs::run(folder, 256 * 1024, [&] {
@@ -139,7 +139,7 @@ std::optional<Posted> postOverTmpfs(const QProcessEnvironment& environment, cons
             return 2;
         QDataStream out(&file);
         out << preferencesFile();
-        const Posted posted = post(environment);
+        const Posted posted = post(environment, palette);
         out << posted.exitCode << posted.errors << posted.presetFiles << posted.preferences;
         return 0;
     });
@@ -194,23 +194,27 @@ TEST(ShareTargetLinks, PostReportsWhatBecameOfThePresetAndAFailureLeavesNothing)
             && ::mount(nullptr, QFile::encodeName(config).constData(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
     };
     const QString noBus = "unix:path=" + sandboxPath() + "/no-bus";
+    const QString palette = "https://colorhunt.co/palette/ffeedd1a2b3c";
     const struct {
         const char* what;
+        QString palette;
         QString tmpfs; // a private tmpfs here, made ready by prepare; none when empty
         std::function<bool()> prepare;
         bool busless;
         int exitCode;
         QString words; // what huecatch says; nothing at all when empty
     } cases[] = {
-        {"saved and chosen", {}, [&] { return writePreferences(1000); }, false, 0, {}},
-        {"full folder", presets, fill, false, 1, "huecatch: Vivra could not save the preset: could not write the preset file "},
-        {"preferences over the limit", {}, [&] { return writePreferences(platform::UserDefaults::kMaxFileSize + 1); }, false, 1,
+        {"saved and chosen", palette, {}, [&] { return writePreferences(1000); }, false, 0, {}},
+        {"no colours", "https://colorhunt.co/palette/", {}, [&] { return writePreferences(1000); }, false, 1,
+         "huecatch: No colors to post.\n"},
+        {"full folder", palette, presets, fill, false, 1, "huecatch: Vivra could not save the preset: could not write the preset file "},
+        {"preferences over the limit", palette, {}, [&] { return writePreferences(platform::UserDefaults::kMaxFileSize + 1); }, false, 1,
          "huecatch: Vivra could not choose the preset for the home screen, so it did not keep it: could not write the preferences file "
              + preferencesPath() + ": it is larger than 1048576 bytes\n"},
-        {"read-only preferences folder", config, readOnlyPreferences, false, 1,
+        {"read-only preferences folder", palette, config, readOnlyPreferences, false, 1,
          "huecatch: Vivra could not choose the preset for the home screen, so it did not keep it: could not write the preferences file "
              + preferencesPath() + ": its folder " + config + " cannot be written: Read-only file system\n"},
-        {"no session bus, full folder", presets, fill, true, 1,
+        {"no session bus, full folder", palette, presets, fill, true, 1,
          "huecatch: The preset was not saved: xdg-open ended with status 1: Vivra could not save the preset: could not write the preset file "},
     };
     for (const auto& c : cases) {
@@ -225,9 +229,9 @@ TEST(ShareTargetLinks, PostReportsWhatBecameOfThePresetAndAFailureLeavesNothing)
         if (c.tmpfs.isEmpty()) {
             ASSERT_TRUE(c.prepare());
             before = preferencesFile();
-            posted = post(environment);
+            posted = post(environment, c.palette);
         } else {
-            posted = postOverTmpfs(environment, c.tmpfs, c.prepare, &before, &why);
+            posted = postOverTmpfs(environment, c.palette, c.tmpfs, c.prepare, &before, &why);
         }
         endVivrasOfThisCase();
         if (!posted) {
