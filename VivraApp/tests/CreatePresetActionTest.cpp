@@ -302,7 +302,8 @@ TEST(CreatePresetAction, AReplaceThatCannotWriteItsNamesKeepsThePresetsItWouldRe
     prefs.write("[Padding]\nfiller=" + QByteArray(platform::UserDefaults::kMaxFileSize, 'x') + "\n");
     prefs.close();
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const VivraRun run = createPreset({"--color-string", "0066ff,445566", "--preset-name", "Sea", "--replace-existing", "--apply-to-light-mode"});
+        const VivraRun run = createPreset(
+            {"--color-string", "0066ff,445566", "--preset-name", "Sea", "--replace-existing", "--apply-to-light-mode"});
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.err.startsWith("The preset was not saved and the presets titled “Sea” were kept: could not write the preferences "
                                        "file "))

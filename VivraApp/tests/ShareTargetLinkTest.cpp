@@ -191,7 +191,9 @@ TEST(ShareTargetLinks, PostReportsWhatBecameOfThePresetAndAFailureLeavesNothing)
     };
     const auto readOnlyPreferences = [&] {
         return writePreferences(1000)
-            && ::mount(nullptr, QFile::encodeName(config).constData(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
+            && ::mount(nullptr, QFile::encodeName(config).constData(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
+                       nullptr)
+            == 0;
     };
     const QString noBus = "unix:path=" + sandboxPath() + "/no-bus";
     const QString palette = "https://colorhunt.co/palette/ffeedd1a2b3c";
@@ -215,7 +217,8 @@ TEST(ShareTargetLinks, PostReportsWhatBecameOfThePresetAndAFailureLeavesNothing)
          "huecatch: Vivra could not choose the preset for the home screen, so it did not keep it: could not write the preferences file "
              + preferencesPath() + ": its folder " + config + " cannot be written: Read-only file system\n"},
         {"no session bus, full folder", palette, presets, fill, true, 1,
-         "huecatch: The preset was not saved: xdg-open ended with status 1: Vivra could not save the preset: could not write the preset file "},
+         "huecatch: The preset was not saved: xdg-open ended with status 1: Vivra could not save the preset: could not write the "
+         "preset file "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

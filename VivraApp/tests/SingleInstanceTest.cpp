@@ -232,7 +232,8 @@ TEST(SingleInstance, ReceivedLinksPrintNoWarning)
     constexpr int kLinks = 20;
     for (int i = 0; i < kLinks; ++i) {
         ASSERT_TRUE(SingleInstance::forwardURL(QUrl(i % 2 ? "glowmesh://navigate/more" : "glowmesh://navigate/root")));
-        ASSERT_TRUE(SingleInstance::forwardURL(QUrl(QStringLiteral("glowmesh://create-preset/?name=Sea&colors=0066ff,00ccff&request=r%1").arg(i))));
+        const QString link = QStringLiteral("glowmesh://create-preset/?name=Sea&colors=0066ff,00ccff&request=r%1").arg(i);
+        ASSERT_TRUE(SingleInstance::forwardURL(QUrl(link)));
     }
     ASSERT_TRUE(waitUntil([&] { return answers.received().size() == kLinks; }, std::chrono::seconds(60)))
         << app.process().readAllStandardError().toStdString();

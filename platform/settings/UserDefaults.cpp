@@ -188,8 +188,9 @@ bool UserDefaults::write(const QVariantMap& values, QString* error)
         // What this process reads stays what the file holds.
         restore();
         // The writer keeps no reason: what can be seen from outside is said, else no guess.
-        return fail(unwritablePath(m_filePath).value_or(noRoomFor(m_filePath) ? QStringLiteral("no space is left on its disk")
-                                                                               : QStringLiteral("the file or its folder could not be written")));
+        const QString unknown = noRoomFor(m_filePath) ? QStringLiteral("no space is left on its disk")
+                                                      : QStringLiteral("the file or its folder could not be written");
+        return fail(unwritablePath(m_filePath).value_or(unknown));
     }
     // A value that takes the file over the limit would leave every setting unread from then on.
     if (QFileInfo(m_filePath).size() > kMaxFileSize) {
