@@ -173,7 +173,7 @@ TEST(PresetFolderLockWait, AHeldLockIsWaitedForAtMostThePatienceAndTheErrorNames
         {PresetFolderLock::kNoWait, 0},
         // Most waits end within milliseconds: a word only once one has lasted a second.
         {std::chrono::milliseconds(50), 0},
-        {PresetFolderLock::kWaitNoticeAfter + std::chrono::milliseconds(50), 1},
+        {PresetFolderLock::kWaitNoticeAfter * 2, 1},
     };
     for (const auto& c : cases) {
         int notices = 0;
