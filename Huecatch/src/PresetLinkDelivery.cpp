@@ -34,9 +34,7 @@ void PresetLinkDelivery::deliver(const QUrl& link, Done done)
     m_request = CreatePresetAnswer::requestOf(link);
     m_listening = !m_request.isEmpty() && listen();
     m_timeout.start();
-    m_opener.open(link, [this](const QString& failure) {
-        openerEnded(failure.isEmpty() ? failure : tr("Could not open the preset link: %1").arg(failure));
-    });
+    m_opener.open(link, [this](const QString& failure) { openerEnded(failure); });
 }
 
 bool PresetLinkDelivery::listen()
@@ -88,14 +86,20 @@ void PresetLinkDelivery::openerEnded(const QString& failure)
         finish(*m_answer);
         return;
     }
-    if (!m_listening) {
-        finish(failure);
+    if (failure.isEmpty()) {
+        // Without the bus the opener's status is the answer: the handler's, once it has the link.
+        if (!m_listening)
+            finish(failure);
         return;
     }
-    if (!failure.isEmpty()) {
-        m_openerFailure = failure;
-        m_grace.start();
+    if (!m_listening) {
+        // Nobody can answer: whatever failed, the opener or the handler it started (whose last
+        // words its message quotes), no preset was kept.
+        finish(tr("The preset was not saved: %1").arg(failure));
+        return;
     }
+    m_openerFailure = tr("Could not open the preset link: %1").arg(failure);
+    m_grace.start();
 }
 
 void PresetLinkDelivery::timedOut()

@@ -1,6 +1,7 @@
 #include "CreatePresetCommand.h"
 
 #include "CommandLine.h"
+#include "HeldStderr.h"
 #include "VivraApp/NewPresetIntent.h"
 
 #include "shared/VivraPresetUserDefined.h"
@@ -37,28 +38,40 @@ int runCreatePresetCommand(const QStringList& arguments)
         return kExitUsage;
     }
 
+    if (!parser.isSet(colors)) {
+        printLine(stderr, NewPresetIntent::missingColorStringText());
+        return kExitUsage;
+    }
+
+    // The log's notices (no session bus, a preferences file left alone) follow the action's text,
+    // which stays on the first line; the action's own notice of a wait goes out at once.
+    HeldStderr held;
+
     NewPresetIntent intent;
     intent.shouldApplyToLightMode = parser.isSet(light);
     intent.shouldApplyToDarkMode = parser.isSet(dark);
     intent.shouldReplaceExisting = parser.isSet(replace);
-    // A missing colour string is an empty one, which the action refuses with its own text.
     intent.colorString = parser.value(colors);
     if (parser.isSet(name))
         intent.presetName = parser.value(name);
-    intent.waitingForOtherSave = [patience = intent.lockPatience] {
-        printLine(stderr, QStringLiteral("Waiting for another program that saves presets in the folder %1 (at most %2 s)")
-                              .arg(QDir::toNativeSeparators(QDir::cleanPath(presetsDirectoryURL().toLocalFile())))
-                              .arg(std::chrono::duration<double>(patience).count()));
+    intent.waitingForOtherSave = [&held, patience = intent.lockPatience] {
+        held.printNow(QStringLiteral("Waiting for another program that saves presets in the folder %1 (at most %2 s)")
+                          .arg(QDir::toNativeSeparators(QDir::cleanPath(presetsDirectoryURL().toLocalFile())))
+                          .arg(std::chrono::duration<double>(patience).count()));
     };
 
+    int status = kExitActionFailed;
+    QString line;
     try {
-        const bool result = intent.perform();
-        printLine(stdout, result ? QStringLiteral("true") : QStringLiteral("false"));
-        return 0;
+        line = intent.perform() ? QStringLiteral("true") : QStringLiteral("false");
+        status = 0;
     } catch (const NewPresetIntent::Error& error) {
-        printLine(stderr, error.localizedDescription());
+        line = error.localizedDescription();
     } catch (const std::exception& error) {
-        printLine(stderr, QString::fromUtf8(error.what()));
+        line = QString::fromUtf8(error.what());
     }
-    return kExitActionFailed;
+    held.release();
+    printLine(status == 0 ? stdout : stderr, line);
+    held.writeHeld();
+    return status;
 }

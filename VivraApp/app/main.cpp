@@ -86,17 +86,24 @@ int runApplication(int argc, char** argv)
         if (!confirming)
             QCoreApplication::quit();
     });
-    // The sender of a create-preset link hears how it went, once the handler's queued choice of
-    // the new preset for the home screen has run too.
-    const auto open = [&window, &instance](const QUrl& link) {
-        if (const auto failure = window.panelView()->openURL(link)) {
-            platform::mainAsync([answering = QPointer<SingleInstance>(&instance), link, failure = *failure] {
-                if (answering)
-                    answering->answerCreatePreset(link, failure);
+    // How a link went reaches its sender once it is known, after everything the link queued; the
+    // link vivra was started with also ends the process that started it (the desktop's opener,
+    // as a rule) with its outcome, which is all a sender without the bus learns.
+    const auto open = [&window, &instance](const QUrl& link, bool startedWith) {
+        const QPointer<SingleInstance> answering(&instance);
+        window.panelView()->openURL(link, [answering, link, startedWith](const std::optional<QString>& outcome) {
+            platform::mainAsync([answering, link, startedWith, outcome] {
+                const bool failed = outcome && !outcome->isEmpty();
+                if (failed)
+                    platform::printLine(stderr, *outcome);
+                if (outcome && answering)
+                    answering->answerCreatePreset(link, *outcome);
+                if (startedWith)
+                    DetachedStart::ready(failed ? 1 : 0);
             });
-        }
+        });
     };
-    QObject::connect(&instance, &SingleInstance::urlReceived, &window, open);
+    QObject::connect(&instance, &SingleInstance::urlReceived, &window, [open](const QUrl& link) { open(link, false); });
     QObject::connect(&instance, &SingleInstance::activateRequested, &window, [&window] {
         window.showNormal();
         window.raise();
@@ -105,11 +112,7 @@ int runApplication(int argc, char** argv)
     window.placeOnScreen();
     window.show();
     if (!url.isEmpty()) {
-        QTimer::singleShot(0, &window, [open, url] {
-            open(url);
-            // After everything the link queued.
-            platform::mainAsync([] { DetachedStart::ready(0); });
-        });
+        QTimer::singleShot(0, &window, [open, url] { open(url, true); });
     }
     return app.exec();
 }

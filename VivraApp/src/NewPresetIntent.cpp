@@ -15,7 +15,7 @@
 #include "shared/VivraPresetUserDefined.h"
 
 #include <QCoreApplication>
-#include <QScopeGuard>
+#include <QDir>
 
 #include <algorithm>
 #include <exception>
@@ -114,32 +114,28 @@ QString NewPresetIntent::performNewPreset() const
         PresetManager::shared().reloadPresets();
         replaced = removableUserPresetsTitled(presetTitle);
     }
-    VivraPresetUserDefined(id, presetTitle, std::move(colors)).saveUserPreset();
-    // Libraries hear of the new preset before any stored name points at it.
-    platform::notify_post(PresetManager::kReloadPresetsNotification);
-
-    // Every stored name that named a replaced preset names the new one, then the chosen
-    // appearances; only then do the old files go, so no name is ever left pointing at nothing.
-    // A failed write keeps the old files.
-    {
-        ARVUserDefaults& store = ARVUserDefaults::standardUserDefaults();
-        store.beginUpdates();
-        const auto endBatch = qScopeGuard([&store] { store.endUpdates(); });
-        const auto write = [&id](const Setting<QString>& setting) {
-            QString error;
-            if (!setting.setValue(id, &error))
-                throw std::runtime_error(error.toStdString());
-        };
-        for (const auto* setting : {&PreferenceKeys::preset.light, &PreferenceKeys::preset.dark,
-                                    &PreferenceKeys::lockPreset.light, &PreferenceKeys::lockPreset.dark}) {
-            const QString stored = setting->value();
-            if (std::any_of(replaced.begin(), replaced.end(), [&](const UserPresetFile& file) { return file.id == stored; }))
-                write(*setting);
-        }
-        if (shouldApplyToLightMode)
-            write(PreferenceKeys::preset.light);
-        if (shouldApplyToDarkMode)
-            write(PreferenceKeys::preset.dark);
+    // Every stored name that names a replaced preset names the new one, and so do the chosen
+    // appearances, in one write; only then do the old files go, so no name is ever left pointing
+    // at nothing.
+    QStringList keys;
+    for (const auto* setting : {&PreferenceKeys::preset.light, &PreferenceKeys::preset.dark,
+                                &PreferenceKeys::lockPreset.light, &PreferenceKeys::lockPreset.dark}) {
+        const QString stored = setting->value();
+        if (std::any_of(replaced.begin(), replaced.end(), [&](const UserPresetFile& file) { return file.id == stored; }))
+            keys.append(setting->key());
+    }
+    if (shouldApplyToLightMode && !keys.contains(PreferenceKeys::preset.light.key()))
+        keys.append(PreferenceKeys::preset.light.key());
+    if (shouldApplyToDarkMode && !keys.contains(PreferenceKeys::preset.dark.key()))
+        keys.append(PreferenceKeys::preset.dark.key());
+    try {
+        saveAndChoose(VivraPresetUserDefined(id, presetTitle, std::move(colors)), keys);
+    } catch (const NotChosenError& error) {
+        if (replaced.empty())
+            throw NotChosenError(tr("The preset was not saved: %1").arg(QString::fromUtf8(error.what())).toStdString());
+        throw NotChosenError(tr("The preset was not saved and the presets titled “%1” were kept: %2")
+                                 .arg(presetTitle, QString::fromUtf8(error.what()))
+                                 .toStdString());
     }
     if (!replaced.empty()) {
         // Planned as removable, a file may still refuse (an attribute, a file system gone
@@ -154,6 +150,41 @@ QString NewPresetIntent::performNewPreset() const
         platform::notify_post(PresetManager::kReloadPresetsNotification);
     }
     return id;
+}
+
+void NewPresetIntent::saveAndChoose(const VivraPresetUserDefined& preset, const QStringList& keys)
+{
+    ARVUserDefaults& store = ARVUserDefaults::standardUserDefaults();
+    if (!keys.isEmpty()) {
+        if (const auto why = store.whyNotWritable())
+            throw NotChosenError(why->toStdString());
+    }
+    preset.saveUserPreset();
+    // Libraries hear of the new preset before any stored name points at it.
+    platform::notify_post(PresetManager::kReloadPresetsNotification);
+    if (keys.isEmpty())
+        return;
+    QVariantMap names;
+    for (const QString& key : keys)
+        names.insert(key, preset.id());
+    QString error;
+    if (store.setObjects(names, &error))
+        return;
+    try {
+        removeUserPresetFiles({{preset.id(), QDir(ARVUserDefaults::definitionPath()).filePath(preset.id() + QStringLiteral(".plist"))}});
+    } catch (const PresetFileError& removal) {
+        platform::notify_post(PresetManager::kReloadPresetsNotification);
+        throw PresetFileError(QStringLiteral("the new preset is saved but was not chosen (%1), and it could not be removed again: %2")
+                                  .arg(error, QString::fromUtf8(removal.what()))
+                                  .toStdString());
+    }
+    platform::notify_post(PresetManager::kReloadPresetsNotification);
+    throw NotChosenError(error.toStdString());
+}
+
+QString NewPresetIntent::missingColorStringText()
+{
+    return tr("No color string: give one with --color-string.");
 }
 
 bool NewPresetIntent::perform() const

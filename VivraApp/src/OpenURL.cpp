@@ -1,14 +1,13 @@
 #include "VivraApp/OpenURL.h"
 
 #include "VivraApp/GeneratedPresetId.h"
+#include "VivraApp/NewPresetIntent.h"
 #include "VivraApp/PanelViewModel.h"
 #include "VivraApp/ViewModel.h"
 
 #include "Hueprobe/HexColor.h"
 
-#include "platform/MainQueue.h"
-#include "platform/Notify.h"
-
+#include "shared/PreferenceKeys.h"
 #include "shared/PresetFolderLock.h"
 #include "shared/PresetManager.h"
 #include "shared/VivraPresetUserDefined.h"
@@ -17,13 +16,21 @@
 #include <QHash>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QUrlQuery>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcOpenURL, "vivra.app.openurl")
 
 constexpr const char* kScheme = "glowmesh";
+
+// A save holds the presets folder's lock for milliseconds: tried often at first, then less.
+constexpr std::chrono::milliseconds kFirstLockPoll(2);
+constexpr std::chrono::milliseconds kLongestLockPoll(100);
 
 void navigate(const QUrl& url, PanelViewModel& panel)
 {
@@ -41,11 +48,33 @@ void navigate(const QUrl& url, PanelViewModel& panel)
     }
 }
 
-QString createPreset(const QUrl& url, ViewModel& viewModel)
+// Runs work with the presets folder's lock held, or with nullptr once deadline has passed while
+// another program held it. Tried between turns of the event loop, which a wait must not block.
+void withPresetFolderLock(std::chrono::steady_clock::time_point deadline, std::chrono::milliseconds poll,
+                          std::function<void(const PresetFolderLock*)> work)
+{
+    std::unique_ptr<PresetFolderLock> lock;
+    try {
+        lock = std::make_unique<PresetFolderLock>(PresetFolderLock::kNoWait);
+    } catch (const PresetFileError&) {
+        // Held by another program.
+    }
+    if (lock || std::chrono::steady_clock::now() >= deadline) {
+        work(lock.get());
+        return;
+    }
+    QTimer::singleShot(poll, QCoreApplication::instance(), [deadline, poll, work = std::move(work)]() mutable {
+        withPresetFolderLock(deadline, std::min(poll * 2, kLongestLockPoll), std::move(work));
+    });
+}
+
+void createPreset(const QUrl& url, ViewModel& viewModel, const OpenURLDone& done)
 {
     const QString incomplete = QCoreApplication::translate("OpenURL", "The link names no preset or no colors.");
-    if (!url.hasQuery())
-        return incomplete;
+    if (!url.hasQuery()) {
+        done(incomplete);
+        return;
+    }
     // Items in order: a value sets its name, an item without one removes it.
     QHash<QString, QString> table;
     const QStringList items = url.query(QUrl::FullyEncoded).split(QLatin1Char('&'), Qt::SkipEmptyParts);
@@ -57,8 +86,10 @@ QString createPreset(const QUrl& url, ViewModel& viewModel)
         else
             table.insert(name, QUrl::fromPercentEncoding(item.mid(equals + 1).toUtf8()));
     }
-    if (!table.contains(QStringLiteral("name")) || !table.contains(QStringLiteral("colors")))
-        return incomplete;
+    if (!table.contains(QStringLiteral("name")) || !table.contains(QStringLiteral("colors"))) {
+        done(incomplete);
+        return;
+    }
 
     std::vector<platform::PlatformColor> colors;
     const QStringList pieces = table.value(QStringLiteral("colors")).split(QLatin1Char(','));
@@ -66,56 +97,80 @@ QString createPreset(const QUrl& url, ViewModel& viewModel)
         if (const auto color = Hueprobe::colorFromHex(piece))
             colors.push_back(*color);
     }
+    // What the command line refuses too: a preset without colours would show none.
+    if (colors.empty()) {
+        done(NewPresetIntent::Error(NewPresetIntent::Error::Code::invalidColorString).localizedDescription());
+        return;
+    }
 
     const QString id = GeneratedPresetId::idForSuffix(GeneratedPresetId::makeSuffix());
-    const VivraPresetUserDefined preset(id, table.value(QStringLiteral("name")), std::move(colors));
-    try {
-        // Tried without waiting: a save of another program must not freeze the window.
-        const PresetFolderLock lock(PresetFolderLock::kNoWait);
-        preset.saveUserPreset();
-    } catch (const PresetFileError& error) {
-        // Selecting a preset that was never written would leave the home screen without colours.
-        qCWarning(lcOpenURL, "Could not save the linked preset: %s", error.what());
-        return QCoreApplication::translate("OpenURL", "Vivra could not save the preset: %1").arg(QString::fromUtf8(error.what()));
-    }
-    // This process's library registers for the reload before the post, so it hears it too.
-    PresetManager::shared();
-    platform::notify_post(PresetManager::kReloadPresetsNotification);
-
-    QPointer<ViewModel> target(&viewModel);
-    platform::mainAsync([target, id] {
-        if (!target)
+    VivraPresetUserDefined preset(id, table.value(QStringLiteral("name")), std::move(colors));
+    const bool dark = viewModel.colorScheme() == ViewModel::ColorScheme::dark;
+    auto save = [preset = std::move(preset), dark, target = QPointer<ViewModel>(&viewModel), done](const PresetFolderLock* lock) {
+        const auto failed = [&done](const char* why, const QString& reason) {
+            done(QCoreApplication::translate("OpenURL", why).arg(reason));
+        };
+        if (!lock) {
+            failed(QT_TRANSLATE_NOOP("OpenURL", "Vivra could not save the preset: %1"),
+                   PresetFolderLock::busyText(PresetFolderLock::kPatience));
             return;
-        // The notification reaches this process's own library later than this block; without
-        // loading now the new id would resolve to nothing and the home screen show no colours.
+        }
+        // This process's library registers for the reload before the post, so it hears it too.
+        PresetManager::shared();
+        try {
+            NewPresetIntent::saveAndChoose(preset, {PreferenceKeys::preset.forAppearance(dark).key()});
+        } catch (const NewPresetIntent::NotChosenError& error) {
+            failed(QT_TRANSLATE_NOOP("OpenURL", "Vivra could not choose the preset for the home screen, so it did not keep it: %1"),
+                   QString::fromUtf8(error.what()));
+            return;
+        } catch (const PresetFileError& error) {
+            // Selecting a preset that was never written would leave the home screen without colours.
+            failed(QT_TRANSLATE_NOOP("OpenURL", "Vivra could not save the preset: %1"), QString::fromUtf8(error.what()));
+            return;
+        }
+        // The notification reaches this process's own library later than this; without loading
+        // now the new id would resolve to nothing and the home screen show no colours. The load
+        // gives the model the new colours itself, as the stored name already names the preset.
         PresetManager::shared().reloadPresets();
-        target->setHomePresetName(id);
-        target->reloadHomeDisplayColors();
-    });
-    return {};
+        if (target) {
+            target->setHomePresetName(preset.id());
+            if (target->homeDisplayColors() != preset.displayColors())
+                target->reloadHomeDisplayColors();
+        }
+        done(QString());
+    };
+    withPresetFolderLock(std::chrono::steady_clock::now() + PresetFolderLock::kPatience, kFirstLockPoll, std::move(save));
 }
 
 } // namespace
 
-std::optional<QString> handleOpenURL(const QUrl& url, ViewModel& viewModel, PanelViewModel& panel)
+void handleOpenURL(const QUrl& url, ViewModel& viewModel, PanelViewModel& panel, OpenURLDone done)
 {
-    if (url.scheme() != QLatin1String(kScheme))
-        return std::nullopt;
+    if (!done)
+        done = [](const std::optional<QString>&) {};
+    if (url.scheme() != QLatin1String(kScheme)) {
+        done(std::nullopt);
+        return;
+    }
     if (!url.isValid() || openURLLength(url) > kMaxOpenURLLength) {
         qCWarning(lcOpenURL, "Ignored a link that is malformed or longer than %lld characters", static_cast<long long>(kMaxOpenURLLength));
         if (url.host() != QLatin1String("create-preset"))
-            return std::nullopt;
-        return QCoreApplication::translate("OpenURL", "The link is malformed or longer than %1 characters.").arg(kMaxOpenURLLength);
+            done(std::nullopt);
+        else
+            done(QCoreApplication::translate("OpenURL", "The link is malformed or longer than %1 characters.").arg(kMaxOpenURLLength));
+        return;
     }
     const QString host = url.host();
+    if (host == QLatin1String("create-preset")) {
+        createPreset(url, viewModel, done);
+        return;
+    }
     if (host == QLatin1String("navigate"))
         navigate(url, panel);
-    else if (host == QLatin1String("create-preset"))
-        return createPreset(url, viewModel);
-    return std::nullopt;
+    done(std::nullopt);
 }
 
-std::optional<QString> handleOpenURL(const QUrl& url, ViewModel& viewModel)
+void handleOpenURL(const QUrl& url, ViewModel& viewModel, OpenURLDone done)
 {
-    return handleOpenURL(url, viewModel, PanelViewModel::shared());
+    handleOpenURL(url, viewModel, PanelViewModel::shared(), std::move(done));
 }

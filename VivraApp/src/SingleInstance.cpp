@@ -60,8 +60,9 @@ SingleInstance::Role SingleInstance::claim()
         return Role::standalone;
     }
     // The object comes first, so a caller that sees the name can call it at once.
-    if (!bus.registerObject(QString::fromLatin1(VivraBusName::kObjectPath), this,
-                           QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableSignals))
+    // Slots only: a registered object's every signal would be taken apart for the bus, a QUrl
+    // with a warning each time; the one bus signal is sent by hand.
+    if (!bus.registerObject(QString::fromLatin1(VivraBusName::kObjectPath), this, QDBusConnection::ExportScriptableSlots))
         return Role::standalone;
     const auto reply = bus.interface()->registerService(QString::fromLatin1(VivraBusName::kServiceName),
                                                         QDBusConnectionInterface::DontQueueService,
@@ -89,7 +90,11 @@ void SingleInstance::answerCreatePreset(const QUrl& link, const QString& failure
     const QString request = CreatePresetAnswer::requestOf(link);
     if (request.isEmpty() || !m_registered)
         return;
-    emit CreatePresetAnswered(request, failure);
+    QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(VivraBusName::kObjectPath),
+                                                     QString::fromLatin1(VivraBusName::kInterface),
+                                                     QString::fromLatin1(CreatePresetAnswer::kSignal));
+    signal << request << failure;
+    QDBusConnection::sessionBus().send(signal);
 }
 
 bool SingleInstance::callerIsTrusted() const

@@ -2,6 +2,7 @@
 
 #include "VivraApp/NewPresetIntent.h"
 
+#include "platform/UserDefaults.h"
 #include "platform/testing/MultiUserBus.h"
 #include "platform/testing/OtherUserRun.h"
 #include "platform/testing/TestSupport.h"
@@ -243,33 +244,99 @@ TEST(CreatePresetAction, ASaveErrorIsReportedAndNothingIsApplied)
     EXPECT_EQ(storeFile(), before);
 }
 
-// The preset is saved, but making it the light and dark preset did not reach the disk: the action
-// says so and fails, and no process hangs on what holds the preferences file's name.
-TEST(CreatePresetAction, APreferenceWriteThatFailsIsAFailureOfTheAction)
+// Making the new preset the light and dark preset cannot reach the preferences file: the action
+// says so and fails, with nothing saved, and no process hangs on what holds the file's name. A
+// file over its limit is found before the save; one the names take over it, after, and the saved
+// preset goes again.
+TEST(CreatePresetAction, APreferenceWriteThatFailsIsAFailureOfTheActionThatChangesNothing)
 {
-    struct Case { const char* what; std::function<bool(const QByteArray& path)> make; };
-    const Case cases[] = {
-        {"folder", [](const QByteArray& path) { return ::mkdir(path.constData(), 0700) == 0; }},
-        {"named pipe", [](const QByteArray& path) { return ::mkfifo(path.constData(), 0600) == 0; }},
-    };
     const QString path = ARVUserDefaults::standardUserDefaults().filePath();
+    const auto filled = [](qint64 size) {
+        return [size](const QByteArray& path) {
+            QFile file(QFile::decodeName(path));
+            const QByteArray head = "[General]\nfiller=";
+            return file.open(QIODevice::WriteOnly) && file.write(head + QByteArray(size - head.size() - 1, 'x') + "\n") == size;
+        };
+    };
+    struct Case { const char* what; std::function<bool(const QByteArray& path)> make; const char* reason; };
+    const Case cases[] = {
+        {"folder", [](const QByteArray& path) { return ::mkdir(path.constData(), 0700) == 0; }, "it is a folder, not a regular file"},
+        {"named pipe", [](const QByteArray& path) { return ::mkfifo(path.constData(), 0600) == 0; }, "it is a named pipe"},
+        {"over the limit", filled(platform::UserDefaults::kMaxFileSize + 1), "it is larger than 1048576 bytes"},
+        {"at the limit", filled(platform::UserDefaults::kMaxFileSize - 8), "with the value it would be larger than 1048576 bytes"},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(path);
         QDir(path).removeRecursively();
         ASSERT_TRUE(c.make(QFile::encodeName(path)));
+        // A named pipe would hold the reader.
+        const auto content = [&path] { return QFileInfo(path).isFile() ? storeFile() : QString(); };
+        const QString before = content();
 
         const VivraRun run = createPreset({"--color-string", "0066ff,00ccff", "--apply-to-light-mode", "--apply-to-dark-mode"});
         EXPECT_TRUE(endedOnItsOwn(run));
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
-        EXPECT_TRUE(run.err.contains(path)) << run.err.toStdString();
+        EXPECT_TRUE(run.err.startsWith("The preset was not saved: could not write the preferences file " + path + ": " + c.reason))
+            << run.err.toStdString();
+        EXPECT_TRUE(presetFiles().isEmpty()) << presetFiles().join(' ').toStdString();
+        EXPECT_EQ(content(), before);
 
         QFile::remove(path);
         QDir(path).removeRecursively();
         EXPECT_EQ(PreferenceKeys::preset.light.value(), "appleIntelligence");
         EXPECT_EQ(PreferenceKeys::preset.dark.value(), "starry");
     }
+}
+
+// A replace whose names cannot be written removes nothing and saves nothing, and says so; every
+// retry leaves the folder as it was.
+TEST(CreatePresetAction, AReplaceThatCannotWriteItsNamesKeepsThePresetsItWouldReplace)
+{
+    ASSERT_EQ(createPreset({"--color-string", "0066ff,00ccff", "--preset-name", "Sea", "--apply-to-light-mode"}).exitCode, 0);
+    const QStringList files = presetFiles();
+    ASSERT_EQ(files.size(), 1);
+    QFile prefs(ARVUserDefaults::standardUserDefaults().filePath());
+    ASSERT_TRUE(prefs.open(QIODevice::Append));
+    prefs.write("[Padding]\nfiller=" + QByteArray(platform::UserDefaults::kMaxFileSize, 'x') + "\n");
+    prefs.close();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const VivraRun run = createPreset(
+            {"--color-string", "0066ff,445566", "--preset-name", "Sea", "--replace-existing", "--apply-to-light-mode"});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.startsWith("The preset was not saved and the presets titled “Sea” were kept: could not write the preferences "
+                                       "file "))
+            << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains("disk full")) << run.err.toStdString();
+        EXPECT_EQ(presetFiles(), files);
+    }
+}
+
+// The action's text is its first line: what the log says (no session bus here) follows it. A
+// missing colour string is said to be missing.
+TEST(CreatePresetAction, TheActionsTextComesFirst)
+{
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(platform::testing::sandboxPath()) + "/no-bus");
+    const struct {
+        QStringList options;
+        int exitCode;
+        const char* out;
+        const char* firstErrorLine;
+    } cases[] = {
+        {{"--color-string", "zz,qq", "--apply-to-light-mode"}, 1, "", "Invalid color string."},
+        {{"--preset-name", "Sea", "--apply-to-light-mode"}, 2, "", "No color string: give one with --color-string."},
+        {{"--color-string", "0066ff,00ccff", "--apply-to-light-mode"}, 0, "true\n", 
+         "vivra.platform.notify: no session bus; notifications stay inside this process"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.join(' ').toStdString());
+        const VivraRun run = createPreset(c.options);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err.section('\n', 0, 0), c.firstErrorLine) << run.err.toStdString();
+    }
+    EXPECT_EQ(presetFiles().size(), 1);
 }
 
 // Each run saves its own preset and removes every other of the title; whichever runs last, one

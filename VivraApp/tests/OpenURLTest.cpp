@@ -13,6 +13,8 @@
 #include "shared/PresetManager.h"
 #include "shared/VivraPresetUserDefined.h"
 
+#include "platform/UserDefaults.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -30,13 +32,16 @@ protected:
     PanelViewModel panel{std::make_unique<ManualThrottleTimer>(timer)};
     ViewModel model{ViewModel::ColorScheme::light};
 
-    // Opens the link, lets its request through the throttle and its queued work run.
-    void open(const QString& link)
+    // Opens the link, lets its request through the throttle and its queued work run; how it went.
+    std::optional<QString> open(const QString& link)
     {
-        handleOpenURL(QUrl(link), model, panel);
+        std::optional<std::optional<QString>> outcome;
+        handleOpenURL(QUrl(link), model, panel, [&outcome](const std::optional<QString>& said) { outcome = said; });
+        EXPECT_TRUE(outcome.has_value()) << "with the presets folder free, a link is done at once";
         while (ManualThrottleTimer::fire(timer)) {
         }
-        ASSERT_TRUE(platform::testing::drainMainQueue());
+        EXPECT_TRUE(platform::testing::drainMainQueue());
+        return outcome.value_or(std::nullopt);
     }
 
     static QStringList presetFiles() { return QDir(ARVUserDefaults::definitionPath()).entryList({"*.plist"}, QDir::Files); }
@@ -137,8 +142,6 @@ TEST_F(OpenURL, CreatePresetQueryRules)
         int colors;
     } cases[] = {
         {"name=&colors=ff0000", "", 1},                          // an empty name is a title
-        {"name=Dusk&colors=", "Dusk", 0},                        // no colours is still a preset
-        {"name=Dusk&colors=zz,,%23", "Dusk", 0},                 // every piece rejected
         {"name=A&name=B&colors=ff0000", "B", 1},                 // the later item wins
         {"name=A&colors=1&colors=ff0000,00ff00", "A", 2},
         {"colors=ff0000&name=My%20Preset", "My Preset", 1},      // order does not matter, decoded
@@ -226,25 +229,66 @@ TEST_F(OpenURL, APresetThatCannotBeSavedIsNotSelected)
     EXPECT_EQ(presetPosts.count(), 0);
 }
 
-// The window does not wait for another program that saves presets: the link saves nothing and
-// selects nothing, and once that program is done the same link saves.
-TEST_F(OpenURL, ALinkWhileAnotherProgramSavesPresetsSavesNothingAndWaitsForNothing)
+// A link waits for another program that saves presets, on the event loop: it saves and selects
+// nothing meanwhile, and answers once that program is done.
+TEST_F(OpenURL, ALinkWhileAnotherProgramSavesPresetsWaitsWithoutBlocking)
 {
     model.setHomePresetName("inkAndWash");
-    const QString link = "glowmesh://create-preset/?name=Sea&colors=0066ff,00ccff";
+    std::optional<std::optional<QString>> outcome;
     {
         const PresetFolderLock otherProgram;
         ASSERT_TRUE(otherProgram.isHeld());
         NotifyProbe presetPosts(PresetManager::kReloadPresetsNotification);
-        open(link);
+        handleOpenURL(QUrl("glowmesh://create-preset/?name=Sea&colors=0066ff,00ccff&request=ab12"), model, panel,
+                      [&outcome](const std::optional<QString>& said) { outcome = said; });
+        // Back on the event loop with the lock still taken.
+        ASSERT_TRUE(platform::testing::drainMainQueue());
+        EXPECT_FALSE(outcome.has_value());
         EXPECT_TRUE(presetFiles().isEmpty());
         EXPECT_EQ(model.homePresetName(), "inkAndWash");
         ASSERT_TRUE(presetPosts.flush());
         EXPECT_EQ(presetPosts.count(), 0);
     }
-    open(link);
+    ASSERT_TRUE(platform::testing::waitUntil([&] { return outcome.has_value(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(*outcome, QString());
     ASSERT_EQ(presetFiles().size(), 1);
     EXPECT_TRUE(kGeneratedId.match(model.homePresetName()).hasMatch()) << model.homePresetName().toStdString();
+}
+
+// A preset that cannot be chosen for the home screen is not kept: the preferences file over its
+// limit is found before anything is saved, and one the name takes over the limit removes the
+// saved preset again. Either way no file, no stored name, and the reason.
+TEST_F(OpenURL, APresetThatCannotBeChosenIsNotKept)
+{
+    const QString path = ARVUserDefaults::standardUserDefaults().filePath();
+    const struct {
+        const char* what;
+        qint64 size; // of the preferences file before the link
+        const char* reason;
+    } cases[] = {
+        {"over the limit", platform::UserDefaults::kMaxFileSize + 1, "it is larger than 1048576 bytes"},
+        {"at the limit", platform::UserDefaults::kMaxFileSize - 8, "with the value it would be larger than 1048576 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const QByteArray head = "[General]\nfiller=";
+        file.write(head + QByteArray(c.size - head.size() - 1, 'x') + "\n");
+        file.close();
+        const QString before = storeFile();
+        NotifyProbe prefsPosts(ARVUserDefaults::kReloadPrefsNotification);
+
+        const std::optional<QString> outcome = open("glowmesh://create-preset/?name=Sea&colors=0066ff,00ccff");
+
+        ASSERT_TRUE(outcome.has_value());
+        EXPECT_TRUE(outcome->startsWith("Vivra could not choose the preset for the home screen, so it did not keep it: could not write "
+                                        "the preferences file " + path + ": " + c.reason))
+            << outcome->toStdString();
+        EXPECT_TRUE(presetFiles().isEmpty());
+        EXPECT_EQ(storeFile(), before);
+        EXPECT_EQ(model.homePresetName(), "appleIntelligence");
+    }
 }
 
 // What the sender of a link hears: for a create-preset link, saved or why not; for others nothing.
@@ -253,17 +297,24 @@ TEST_F(OpenURL, ACreatePresetLinkSaysHowItWent)
     const struct {
         const char* link;
         std::optional<QString> outcome;
+        int saved; // presets saved by the link
     } cases[] = {
-        {"glowmesh://create-preset/?name=Sea&colors=0066ff,00ccff&request=ab12", QString()},
-        {"glowmesh://create-preset/?name=Sea", QString("The link names no preset or no colors.")},
-        {"glowmesh://create-preset/", QString("The link names no preset or no colors.")},
-        {"glowmesh://create-preset:99999999/?name=A&colors=ff0000", QString("The link is malformed or longer than 4096 characters.")},
-        {"glowmesh://navigate/more", std::nullopt},
-        {"otherscheme://create-preset/?name=A&colors=ff0000", std::nullopt},
+        {"glowmesh://create-preset/?name=Sea&colors=0066ff,00ccff&request=ab12", QString(), 1},
+        {"glowmesh://create-preset/?name=Sea", QString("The link names no preset or no colors."), 0},
+        {"glowmesh://create-preset/", QString("The link names no preset or no colors."), 0},
+        {"glowmesh://create-preset:99999999/?name=A&colors=ff0000", QString("The link is malformed or longer than 4096 characters."), 0},
+        // What the command line refuses too: not one valid colour.
+        {"glowmesh://create-preset/?name=Dusk&colors=zz,qq", QString("Invalid color string."), 0},
+        {"glowmesh://create-preset/?name=Dusk&colors=", QString("Invalid color string."), 0},
+        {"glowmesh://create-preset/?name=Dusk&colors=zz,,%23", QString("Invalid color string."), 0},
+        {"glowmesh://navigate/more", std::nullopt, 0},
+        {"otherscheme://create-preset/?name=A&colors=ff0000", std::nullopt, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.link);
-        EXPECT_EQ(handleOpenURL(QUrl(QString::fromLatin1(c.link)), model, panel), c.outcome);
+        const qsizetype before = presetFiles().size();
+        EXPECT_EQ(open(QString::fromLatin1(c.link)), c.outcome);
+        EXPECT_EQ(presetFiles().size(), before + c.saved);
     }
 
     const QString folder = ARVUserDefaults::definitionPath();
@@ -271,7 +322,7 @@ TEST_F(OpenURL, ACreatePresetLinkSaysHowItWent)
     QFile blocker(folder);
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    const std::optional<QString> failed = handleOpenURL(QUrl("glowmesh://create-preset/?name=Sea&colors=0066ff,00ccff"), model, panel);
+    const std::optional<QString> failed = open("glowmesh://create-preset/?name=Sea&colors=0066ff,00ccff");
     ASSERT_TRUE(failed.has_value());
     EXPECT_TRUE(failed->startsWith("Vivra could not save the preset: could not write the preset file")) << failed->toStdString();
     EXPECT_TRUE(failed->contains(folder)) << failed->toStdString();

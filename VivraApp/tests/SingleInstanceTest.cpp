@@ -221,3 +221,27 @@ TEST(SingleInstance, CallersOfAnotherUserAreRefusedWithAnError)
     const QString log = QString::fromUtf8(vivra.readAllStandardError());
     EXPECT_EQ(log.count("Refused a call"), 1) << log.toStdString();
 }
+
+// Links received in normal use leave the terminal the application was started from quiet: no Qt
+// warning for any of them (a signal of the bus object once was relayed, and refused, per link).
+TEST(SingleInstance, ReceivedLinksPrintNoWarning)
+{
+    RunningVivra app;
+    ASSERT_TRUE(waitUntil(instanceRuns, std::chrono::seconds(30))) << app.process().readAllStandardError().toStdString();
+    CreatePresetAnswers answers;
+    constexpr int kLinks = 20;
+    for (int i = 0; i < kLinks; ++i) {
+        ASSERT_TRUE(SingleInstance::forwardURL(QUrl(i % 2 ? "glowmesh://navigate/more" : "glowmesh://navigate/root")));
+        const QString link = QStringLiteral("glowmesh://create-preset/?name=Sea&colors=0066ff,00ccff&request=r%1").arg(i);
+        ASSERT_TRUE(SingleInstance::forwardURL(QUrl(link)));
+    }
+    ASSERT_TRUE(waitUntil([&] { return answers.received().size() == kLinks; }, std::chrono::seconds(60)))
+        << app.process().readAllStandardError().toStdString();
+    for (const QString& failure : answers.received())
+        EXPECT_EQ(failure, QString());
+    app.process().terminate();
+    ASSERT_TRUE(app.process().waitForFinished(30000));
+    const QString errors = QString::fromUtf8(app.process().readAllStandardError());
+    EXPECT_FALSE(errors.contains("QDBus")) << errors.toStdString();
+    EXPECT_EQ(errors.count('\n'), 0) << errors.toStdString();
+}

@@ -10,7 +10,10 @@
 #include <cstring>
 #include <optional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -45,6 +48,29 @@ std::optional<QString> unusablePath(const QString& path)
     if (S_ISDIR(info.st_mode))
         return QStringLiteral("it is a folder, not a regular file");
     return QStringLiteral("it is not a regular file");
+}
+
+// What keeps a usable path from being written: its folder or the file refuses this user, or its
+// file system is mounted read-only. The INI writer replaces the file through a new one in the
+// same folder, so both count.
+std::optional<QString> unwritablePath(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const auto refused = [](const QString& what) {
+        return std::optional<QString>(QStringLiteral("%1 cannot be written: %2").arg(what, QString::fromLocal8Bit(std::strerror(errno))));
+    };
+    if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return refused(QStringLiteral("its folder %1").arg(folder));
+    if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+        return refused(QStringLiteral("it"));
+    return std::nullopt;
+}
+
+// Whether the file system that holds path has no room left for this user.
+bool noRoomFor(const QString& path)
+{
+    struct statvfs info{};
+    return ::statvfs(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &info) == 0 && info.f_bavail == 0;
 }
 
 } // namespace
@@ -97,16 +123,33 @@ QVariant UserDefaults::objectForKey(const QString& key) const
 bool UserDefaults::setObject(const QVariant& value, const QString& key, QString* error)
 {
     std::lock_guard guard(m_storeLock);
-    return write(value, key, error);
+    return write({{key, value}}, error);
+}
+
+bool UserDefaults::setObjects(const QVariantMap& values, QString* error)
+{
+    std::lock_guard guard(m_storeLock);
+    return write(values, error);
 }
 
 bool UserDefaults::removeObjectForKey(const QString& key, QString* error)
 {
     std::lock_guard guard(m_storeLock);
-    return write(QVariant(), key, error);
+    return write({{key, QVariant()}}, error);
 }
 
-bool UserDefaults::write(const QVariant& value, const QString& key, QString* error)
+std::optional<QString> UserDefaults::whyNotWritable() const
+{
+    std::lock_guard guard(m_storeLock);
+    auto why = unusablePath(m_filePath);
+    if (!why)
+        why = unwritablePath(m_filePath);
+    if (!why)
+        return std::nullopt;
+    return QStringLiteral("could not write the preferences file %1: %2").arg(m_filePath, *why);
+}
+
+bool UserDefaults::write(const QVariantMap& values, QString* error)
 {
     const auto fail = [&](const QString& why) {
         if (error)
@@ -124,22 +167,30 @@ bool UserDefaults::write(const QVariant& value, const QString& key, QString* err
         if (!settings)
             return fail(why);
     }
-    const QVariant before = settings->value(key);
-    if (value.isValid())
-        settings->setValue(key, value);
-    else
-        settings->remove(key);
+    QVariantMap before;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        before.insert(it.key(), settings->value(it.key()));
+        if (it.value().isValid())
+            settings->setValue(it.key(), it.value());
+        else
+            settings->remove(it.key());
+    }
     settings->sync();
     const auto restore = [&] {
-        if (before.isValid())
-            settings->setValue(key, before);
-        else
-            settings->remove(key);
+        for (auto it = before.begin(); it != before.end(); ++it) {
+            if (it.value().isValid())
+                settings->setValue(it.key(), it.value());
+            else
+                settings->remove(it.key());
+        }
     };
     if (settings->status() == QSettings::AccessError) {
         // What this process reads stays what the file holds.
         restore();
-        return fail(QStringLiteral("the file or its folder cannot be written (is the disk full?)"));
+        // The writer keeps no reason: what can be seen from outside is said, else no guess.
+        const QString unknown = noRoomFor(m_filePath) ? QStringLiteral("no space is left on its disk")
+                                                      : QStringLiteral("the file or its folder could not be written");
+        return fail(unwritablePath(m_filePath).value_or(unknown));
     }
     // A value that takes the file over the limit would leave every setting unread from then on.
     if (QFileInfo(m_filePath).size() > kMaxFileSize) {

@@ -126,6 +126,14 @@ bool ARVUserDefaults::setObject(const QVariant& value, const QString& key, QStri
     return written;
 }
 
+bool ARVUserDefaults::setObjects(const QVariantMap& values, QString* error)
+{
+    beginUpdates();
+    const bool written = platform::UserDefaults::setObjects(values, error);
+    endUpdates();
+    return written;
+}
+
 void ARVUserDefaults::resetToDefaultValues()
 {
     beginUpdates();

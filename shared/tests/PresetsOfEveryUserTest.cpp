@@ -171,7 +171,9 @@ TEST(PresetFolderLockWait, AHeldLockIsWaitedForAtMostThePatienceAndTheErrorNames
         int waitNotices;
     } cases[] = {
         {PresetFolderLock::kNoWait, 0},
-        {std::chrono::milliseconds(50), 1},
+        // Most waits end within milliseconds: a word only once one has lasted a second.
+        {std::chrono::milliseconds(50), 0},
+        {PresetFolderLock::kWaitNoticeAfter * 2, 1},
     };
     for (const auto& c : cases) {
         int notices = 0;
@@ -192,8 +194,12 @@ TEST(PresetFolderLockWait, ALockLetGoWhileWaitedForIsTaken)
     std::optional<PresetFolderLock> holder;
     holder.emplace();
     ASSERT_TRUE(holder->isHeld());
-    // The holder lets go once the second has started to wait.
-    const PresetFolderLock second(PresetFolderLock::kPatience, [&] { holder.reset(); });
+    // The holder lets go once the second has said that it waits, which is not before a second.
+    const auto start = std::chrono::steady_clock::now();
+    const PresetFolderLock second(PresetFolderLock::kPatience, [&] {
+        EXPECT_GE(std::chrono::steady_clock::now() - start, PresetFolderLock::kWaitNoticeAfter);
+        holder.reset();
+    });
     EXPECT_FALSE(holder.has_value());
     EXPECT_TRUE(second.isHeld());
 }

@@ -33,7 +33,8 @@ public:
     static bool activateRunning();
 
     // Tells the sender of a create-preset link how it went (failure empty when the preset was
-    // saved), when the link carries a request and this is the session's instance.
+    // saved and chosen), when the link carries a request and this is the session's instance: the
+    // bus signal CreatePresetAnswer::kSignal of this object.
     void answerCreatePreset(const QUrl& link, const QString& failure);
 
 public slots:
@@ -45,10 +46,10 @@ public slots:
     Q_SCRIPTABLE QString Page() const;
 
 signals:
+    // In this process only: the object's signals are not relayed to the bus, whose types they
+    // need not have.
     void urlReceived(const QUrl& url);
     void activateRequested();
-    // Sent over the bus (CreatePresetAnswer::kSignal).
-    Q_SCRIPTABLE void CreatePresetAnswered(const QString& request, const QString& failure);
 
 private:
     // True outside a bus call; a caller of another user is answered with an error.

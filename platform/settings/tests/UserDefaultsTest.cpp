@@ -13,9 +13,11 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -208,6 +210,70 @@ TEST(UserDefaults, AWriteThatDoesNotReachTheDiskIsAnErrorAndTheValueStays)
             return 5;
         }
         return 0;
+    });
+    if (!result.mounted)
+        GTEST_SKIP() << "no private mount namespace here: " << result.why.toStdString();
+    EXPECT_EQ(result.exitCode, 0);
+}
+
+// Values written together reach the file together or not at all: a plan that names several keys
+// never leaves half of them written.
+TEST(UserDefaults, ValuesWrittenTogetherAllReachTheFileOrNoneDoes)
+{
+    UserDefaults store(kSuite);
+    ASSERT_TRUE(store.setObjects({{"a", "1"}, {"b", "1"}}));
+    QString error;
+    EXPECT_FALSE(store.setObjects({{"a", "2"}, {"b", QString(UserDefaults::kMaxFileSize, u'x')}, {"c", "2"}}, &error));
+    EXPECT_TRUE(error.contains(suitePath()) && error.contains("larger than")) << error.toStdString();
+    const UserDefaults fresh(kSuite);
+    for (const UserDefaults* reader : {static_cast<const UserDefaults*>(&store), &fresh}) {
+        EXPECT_EQ(reader->objectForKey("a").toString(), "1");
+        EXPECT_EQ(reader->objectForKey("b").toString(), "1");
+        EXPECT_FALSE(reader->objectForKey("c").isValid());
+    }
+    EXPECT_TRUE(store.setObjects({{"a", "3"}, {"b", QVariant()}}, &error)) << error.toStdString();
+    const UserDefaults reader(kSuite);
+    EXPECT_EQ(reader.objectForKey("a").toString(), "3");
+    EXPECT_FALSE(reader.objectForKey("b").isValid());
+}
+
+// A plan learns before it changes anything whether the file can take a write, in the words of a
+// failed write, which say what is wrong instead of guessing.
+TEST(UserDefaults, WhetherAWriteCanSucceedIsToldBeforeWriting)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    UserDefaults store(kSuite);
+    EXPECT_EQ(store.whyNotWritable(), std::nullopt) << "no file yet";
+    ASSERT_TRUE(store.setObject("before", "key"));
+    EXPECT_EQ(store.whyNotWritable(), std::nullopt);
+    {
+        QFile file(suitePath());
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(QByteArray(UserDefaults::kMaxFileSize, '\n'));
+    }
+    EXPECT_EQ(store.whyNotWritable(),
+              QString("could not write the preferences file " + suitePath() + ": it is larger than 1048576 bytes"));
+    ASSERT_TRUE(QFile::remove(suitePath()));
+
+    // Read-only for everyone, root too: a file system mounted so.
+    const auto result = PrivateTmpfs::run(folder, 64 * 1024, [&] {
+        UserDefaults inside(kSuite);
+        if (!inside.setObject("before", "key"))
+            return 1;
+        if (::mount(nullptr, QFile::encodeName(folder).constData(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) != 0)
+            return 2;
+        const QString expected = "could not write the preferences file " + suitePath() + ": its folder " + folder
+            + " cannot be written: Read-only file system";
+        if (inside.whyNotWritable() != expected) {
+            std::fprintf(stderr, "told %s\n", qPrintable(inside.whyNotWritable().value_or("nothing")));
+            return 3;
+        }
+        QString error;
+        if (inside.setObject("after", "key", &error) || error != expected) {
+            std::fprintf(stderr, "the write said %s\n", qPrintable(error));
+            return 4;
+        }
+        return inside.objectForKey("key").toString() == "before" ? 0 : 5;
     });
     if (!result.mounted)
         GTEST_SKIP() << "no private mount namespace here: " << result.why.toStdString();

@@ -46,8 +46,9 @@ public:
     void endUpdates();
     std::int64_t updateCount() const { return m_updateCount.load(std::memory_order_relaxed); }
 
-    // A batch of one around the store's own write; posts whether or not the write reached the file.
+    // Batches of one around the store's own writes; post whether or not the write reached the file.
     bool setObject(const QVariant& value, const QString& key, QString* error = nullptr) override;
+    bool setObjects(const QVariantMap& values, QString* error = nullptr) override;
 
     // In one batch, removes every stored key that does not begin with kKeptKeyPrefix.
     void resetToDefaultValues();

@@ -2,6 +2,8 @@
 
 #include "platform/FileDescriptor.h"
 
+#include <QString>
+
 #include <chrono>
 #include <functional>
 
@@ -18,9 +20,14 @@ public:
     static constexpr std::chrono::milliseconds kPatience = std::chrono::seconds(10);
     // For the window: a try that never blocks the event loop.
     static constexpr std::chrono::milliseconds kNoWait = std::chrono::milliseconds(0);
+    // Most waits last milliseconds: only a longer one is worth a word.
+    static constexpr std::chrono::milliseconds kWaitNoticeAfter = std::chrono::seconds(1);
 
-    // waiting runs once, when the lock is not free at the first try and patience is not zero.
+    // waiting runs once, when the lock has not been free for kWaitNoticeAfter.
     explicit PresetFolderLock(std::chrono::milliseconds patience = kPatience, const std::function<void()>& waiting = {});
+
+    // Why a save gave up after waiting `waited` for another program's (kNoWait: did not wait).
+    static QString busyText(std::chrono::milliseconds waited);
 
     PresetFolderLock(const PresetFolderLock&) = delete;
     PresetFolderLock& operator=(const PresetFolderLock&) = delete;

@@ -182,11 +182,14 @@ void PanelView::setViewModel(ViewModel* vm)
     syncOverlay();
 }
 
-std::optional<QString> PanelView::openURL(const QUrl& url)
+void PanelView::openURL(const QUrl& url, OpenURLDone done)
 {
-    if (!m_vm)
-        return std::nullopt;
-    return handleOpenURL(url, *m_vm, *m_panelVM);
+    if (m_vm) {
+        handleOpenURL(url, *m_vm, *m_panelVM, std::move(done));
+        return;
+    }
+    if (done)
+        done(std::nullopt);
 }
 
 double PanelView::panelOpacity() const

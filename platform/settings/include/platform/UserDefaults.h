@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 #include <mutex>
 
 class QSettings;
@@ -44,6 +45,13 @@ public:
     // Stores value (an invalid one removes the key). Returns false, with the reason in *error,
     // when the change did not reach the file; the value read back is then the one held before.
     virtual bool setObject(const QVariant& value, const QString& key, QString* error = nullptr);
+    // Stores every value of values (an invalid one removes its key) in one write: all of them
+    // reach the file, or none does and the call returns false with the reason in *error.
+    virtual bool setObjects(const QVariantMap& values, QString* error = nullptr);
+    // Why a write would fail, in the words of a failed write's error, as far as can be told without
+    // writing (the file is unusable, it or its folder cannot be written); nothing when it may
+    // succeed. A plan checks this before it changes anything else.
+    std::optional<QString> whyNotWritable() const;
     virtual bool removeObjectForKey(const QString& key, QString* error = nullptr);
     void registerDefaults(const QVariantMap& defaults);
     // Every stored key with its value, together with the registered defaults of the other keys.
@@ -60,7 +68,7 @@ private:
     // The open suite, or null when its path holds something other than a regular file (then
     // *why says what). Called with m_storeLock held.
     QSettings* usableSettings(QString* why = nullptr) const;
-    bool write(const QVariant& value, const QString& key, QString* error);
+    bool write(const QVariantMap& values, QString* error);
 
     const QString m_suiteName;
     mutable std::mutex m_storeLock; // guards the members below

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VivraApp/OpenURL.h"
 #include "VivraApp/ViewModel.h"
 #include "VivraAppUi/overlay/AboutToDoView.h"
 #include "VivraAppUi/panel/PanelRootPage.h"
@@ -47,9 +48,8 @@ public:
     void setViewModel(ViewModel* vm);
     ViewModel* viewModel() const { return m_vm; }
 
-    // Every link the application is opened with; for a create-preset link, how it went (see
-    // handleOpenURL).
-    std::optional<QString> openURL(const QUrl& url);
+    // Every link the application is opened with; done hears how it went (see handleOpenURL).
+    void openURL(const QUrl& url, OpenURLDone done = {});
 
     SwitcherView* switcherView() const { return m_switcher; }
     PanelCard* card() const { return m_card; }
