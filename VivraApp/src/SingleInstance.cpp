@@ -48,8 +48,8 @@ SingleInstance::~SingleInstance()
     if (!m_registered)
         return;
     QDBusConnection bus = QDBusConnection::sessionBus();
-    bus.unregisterService(QString::fromLatin1(kServiceName));
-    bus.unregisterObject(QString::fromLatin1(kObjectPath));
+    bus.unregisterService(QString::fromLatin1(VivraBusName::kServiceName));
+    bus.unregisterObject(QString::fromLatin1(VivraBusName::kObjectPath));
 }
 
 SingleInstance::Role SingleInstance::claim()
@@ -60,14 +60,14 @@ SingleInstance::Role SingleInstance::claim()
         return Role::standalone;
     }
     // The object comes first, so a caller that sees the name can call it at once.
-    if (!bus.registerObject(QString::fromLatin1(kObjectPath), this,
+    if (!bus.registerObject(QString::fromLatin1(VivraBusName::kObjectPath), this,
                            QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableSignals))
         return Role::standalone;
-    const auto reply = bus.interface()->registerService(QString::fromLatin1(kServiceName),
+    const auto reply = bus.interface()->registerService(QString::fromLatin1(VivraBusName::kServiceName),
                                                         QDBusConnectionInterface::DontQueueService,
                                                         QDBusConnectionInterface::DontAllowReplacement);
     if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) {
-        bus.unregisterObject(QString::fromLatin1(kObjectPath));
+        bus.unregisterObject(QString::fromLatin1(VivraBusName::kObjectPath));
         return Role::secondary;
     }
     m_registered = true;
