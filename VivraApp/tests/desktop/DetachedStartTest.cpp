@@ -35,6 +35,12 @@ pid_t firstChildOf(qint64 pid)
     return pid_t(children.readAll().split(' ').value(0).toLongLong());
 }
 
+// Whether pid's stderr is /dev/null: a detached window's once it has passed its status on.
+bool letGoOfItsStreams(pid_t pid)
+{
+    return QFile::symLinkTarget(QStringLiteral("/proc/%1/fd/2").arg(pid)) == QStringLiteral("/dev/null");
+}
+
 QString createPresetLink(const QString& name)
 {
     return QStringLiteral("glowmesh://create-preset/?name=%1&colors=ff0000,00ff00").arg(QString::fromLatin1(QUrl::toPercentEncoding(name)));
@@ -78,41 +84,54 @@ TEST_F(DetachedStartTest, TheWindowOutlivesItsCallerEndedAtAnyMomentOfTheStart)
 {
     PrivateDisplay display;
     ASSERT_TRUE(display.start()) << display.error().toStdString();
-    const QProcessEnvironment environment = desktop::environmentWithDisplay(display.name());
+    QProcessEnvironment onTheDisplay = desktop::environmentWithDisplay(display.name());
+    onTheDisplay.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // And offscreen, as the other tests run it: what the window's libraries do with signals differs.
+    QProcessEnvironment offscreen = QProcessEnvironment::systemEnvironment();
+    offscreen.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const struct {
+        const char* where;
+        QProcessEnvironment environment;
+    } places[] = {{"on the display", onTheDisplay}, {"offscreen", offscreen}};
 
     // Moments counted from the fork: before it, a signal ends vivra before it has started anything.
     // They are spread over the start on purpose; what is checked waits for its event.
     const int endings[] = {SIGHUP, SIGINT, SIGTERM};
-    const int momentsMs[] = {0, 10, 30, 60, 100, 250, 500};
+    const int momentsMs[] = {0, 20, 50, 100, 250, 500};
     int round = 0;
-    for (const int signal : endings) {
-        for (const int momentMs : momentsMs) {
-            // Every other round the whole process group, as a terminal signals it.
-            const bool wholeGroup = round++ % 2 == 1;
-            const QString name = QStringLiteral("%1 at %2 ms%3").arg(QString::fromLatin1(sigabbrev_np(signal))).arg(momentMs)
-                                     .arg(wholeGroup ? QStringLiteral(" to the group") : QString());
-            SCOPED_TRACE(name.toStdString());
-            ASSERT_FALSE(desktop::instanceRuns());
+    for (const auto& [where, environment] : places) {
+        for (const int signal : endings) {
+            for (const int momentMs : momentsMs) {
+                // Every other round the whole process group, as a terminal signals it.
+                const bool wholeGroup = round++ % 2 == 1;
+                const QString name = QStringLiteral("%1 at %2 ms%3 %4").arg(QString::fromLatin1(sigabbrev_np(signal))).arg(momentMs)
+                                         .arg(wholeGroup ? QStringLiteral(" to the group") : QString(), QString::fromLatin1(where));
+                SCOPED_TRACE(name.toStdString());
+                ASSERT_FALSE(desktop::instanceRuns());
 
-            QProcess caller;
-            startCaller(caller, createPresetLink(name), environment);
-            ASSERT_TRUE(caller.waitForStarted()) << caller.errorString().toStdString();
-            const qint64 callerPid = caller.processId();
-            pid_t window = 0;
-            ASSERT_TRUE(waitUntil([&] { return (window = firstChildOf(callerPid)) != 0; }, std::chrono::seconds(30)))
-                << caller.readAllStandardError().toStdString();
-            platform::testing::spinEventLoop(std::chrono::milliseconds(momentMs));
-            ::kill(wholeGroup ? -pid_t(callerPid) : pid_t(callerPid), signal);
-            ASSERT_TRUE(ends(caller));
-            const QString callerErrors = QString::fromUtf8(caller.readAllStandardError());
+                QProcess caller;
+                startCaller(caller, createPresetLink(name), environment);
+                ASSERT_TRUE(caller.waitForStarted()) << caller.errorString().toStdString();
+                const qint64 callerPid = caller.processId();
+                pid_t window = 0;
+                ASSERT_TRUE(waitUntil([&] { return (window = firstChildOf(callerPid)) != 0; }, std::chrono::seconds(30)))
+                    << caller.readAllStandardError().toStdString();
+                platform::testing::spinEventLoop(std::chrono::milliseconds(momentMs));
+                ::kill(wholeGroup ? -pid_t(callerPid) : pid_t(callerPid), signal);
+                ASSERT_TRUE(ends(caller));
+                const QString callerErrors = QString::fromUtf8(caller.readAllStandardError());
 
-            EXPECT_TRUE(waitUntil([&] { return desktop::instancePid() == window; }, std::chrono::seconds(30)))
-                << "the window owns the application's name; the caller said: " << callerErrors.toStdString();
-            EXPECT_TRUE(waitUntil([&] { return desktop::homePresetTitle() == name; }, std::chrono::seconds(30)))
-                << "the preset is saved and chosen";
-            EXPECT_EQ(::kill(window, 0), 0) << "the window still runs";
-            EXPECT_EQ(::getsid(window), window) << "it leads a session of its own";
-            endTheRunningVivra();
+                EXPECT_TRUE(waitUntil([&] { return desktop::instancePid() == window; }, std::chrono::seconds(30)))
+                    << "the window owns the application's name; the caller said: " << callerErrors.toStdString();
+                EXPECT_TRUE(waitUntil([&] { return desktop::homePresetTitle() == name; }, std::chrono::seconds(30)))
+                    << "the preset is saved and chosen";
+                // Its last word to the caller is written just before it lets go of its streams.
+                EXPECT_TRUE(waitUntil([&] { return letGoOfItsStreams(window); }, std::chrono::seconds(30)))
+                    << "the window passed its status on";
+                EXPECT_EQ(::kill(window, 0), 0) << "the window still runs";
+                EXPECT_EQ(::getsid(window), window) << "it leads a session of its own";
+                endTheRunningVivra();
+            }
         }
     }
 }
