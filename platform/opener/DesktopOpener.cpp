@@ -28,12 +28,14 @@ void DesktopOpener::stop()
         process->disconnect(this);
         // Its children go too: they hold its output open, and a handler it waits for would run on
         // with nobody to hear it.
-        const pid_t group = pid_t(process->processId());
-        ::kill(-group, SIGTERM);
-        if (!process->waitForFinished(int(kStopGrace.count()))) {
-            ::kill(-group, SIGKILL);
-            process->waitForFinished();
+        // Not 0, which would signal this program's own group.
+        if (const pid_t group = pid_t(process->processId()); group > 0) {
+            ::kill(-group, SIGTERM);
+            if (!process->waitForFinished(int(kStopGrace.count())))
+                ::kill(-group, SIGKILL);
         }
+        process->kill();
+        process->waitForFinished();
         delete process;
     }
 }
