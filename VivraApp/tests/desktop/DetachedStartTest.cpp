@@ -9,6 +9,7 @@
 #include "platform/testing/TestSupport.h"
 
 #include <QFile>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -39,6 +40,21 @@ pid_t firstChildOf(qint64 pid)
 bool letGoOfItsStreams(pid_t pid)
 {
     return QFile::symLinkTarget(QStringLiteral("/proc/%1/fd/2").arg(pid)) == QStringLiteral("/dev/null");
+}
+
+// Whether a preset titled name is saved and its id is in the preferences file. Read from the
+// file itself: this process's cache of it cannot tell apart two writes of the same size within
+// one tick of the file's clock.
+bool savedAndChosen(const QString& name)
+{
+    loadUserPresets();
+    for (const VivraPresetUserDefined& preset : VivraPresetUserDefined::allCases()) {
+        if (preset.title() != name)
+            continue;
+        QFile preferences(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/xy.halcyra.aurivane.ini"));
+        return preferences.open(QIODevice::ReadOnly) && preferences.readAll().contains(preset.rawValue().toUtf8());
+    }
+    return false;
 }
 
 QString createPresetLink(const QString& name)
@@ -123,7 +139,7 @@ TEST_F(DetachedStartTest, TheWindowOutlivesItsCallerEndedAtAnyMomentOfTheStart)
 
                 EXPECT_TRUE(waitUntil([&] { return desktop::instancePid() == window; }, std::chrono::seconds(30)))
                     << "the window owns the application's name; the caller said: " << callerErrors.toStdString();
-                EXPECT_TRUE(waitUntil([&] { return desktop::homePresetTitle() == name; }, std::chrono::seconds(30)))
+                EXPECT_TRUE(waitUntil([&] { return savedAndChosen(name); }, std::chrono::seconds(30)))
                     << "the preset is saved and chosen";
                 // Its last word to the caller is written just before it lets go of its streams.
                 EXPECT_TRUE(waitUntil([&] { return letGoOfItsStreams(window); }, std::chrono::seconds(30)))
