@@ -4,6 +4,7 @@
 #include "Huecatch/ShareViewController.h"
 
 #include "platform/LogText.h"
+#include "platform/UsageText.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -49,33 +50,38 @@ void printError(const QString& text)
 int main(int argc, char** argv)
 {
     platform::installEscapingMessageHandler();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("huecatch"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Huecatch"));
-    QApplication::setQuitOnLastWindowClosed(false);
 
+    // Parsed before the application exists, so that help and usage errors need no display.
     QCommandLineParser parser;
     parser.setApplicationDescription(QApplication::translate("main", "Makes a wallpaper preset from the colors of an image or a palette link."));
     const QCommandLineOption help = parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("source"),
                                  QApplication::translate("main", "An image file, a file: URL or an https palette link."));
+    QStringList raw;
+    for (int i = 0; i < argc; ++i)
+        raw << QString::fromLocal8Bit(argv[i]);
+    const QString usage = platform::helpTextFor(parser, QStringLiteral("huecatch"));
     // Parsed here rather than by the parser itself, whose error would print an argument raw.
-    if (!parser.parse(QApplication::arguments())) {
+    if (!parser.parse(raw)) {
         printError(parser.errorText());
-        std::fprintf(stderr, "%s", qUtf8Printable(platform::escapedLines(parser.helpText())));
+        std::fprintf(stderr, "%s", qUtf8Printable(usage));
         return 1;
     }
     if (parser.isSet(help)) {
-        std::fprintf(stdout, "%s", qUtf8Printable(platform::escapedLines(parser.helpText())));
+        std::fprintf(stdout, "%s", qUtf8Printable(usage));
         return 0;
     }
-
     const QStringList arguments = parser.positionalArguments();
     if (arguments.isEmpty()) {
         printError(QApplication::translate("main", "Nothing to make a preset from: give an image file, a file: URL or an https palette link."));
-        std::fprintf(stderr, "%s", qUtf8Printable(platform::escapedLines(parser.helpText())));
+        std::fprintf(stderr, "%s", qUtf8Printable(usage));
         return 1;
     }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("huecatch"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Huecatch"));
+    QApplication::setQuitOnLastWindowClosed(false);
 
     const bool scripted = qEnvironmentVariableIsSet(kPostNameVariable);
     PresetLinkDelivery delivery;

@@ -122,6 +122,9 @@ void PresetLinkDelivery::finish(const QString& failure)
     m_timeout.stop();
     m_grace.stop();
     stopListening();
+    // Given up on: it ends here, not half-way through the program's own end.
+    if (!m_openerEnded)
+        m_opener.stop();
     const Done done = std::exchange(m_done, nullptr);
     done(failure);
 }

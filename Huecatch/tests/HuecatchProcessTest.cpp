@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/stat.h>
 #include <map>
 #include <optional>
@@ -67,6 +68,16 @@ ProcessRun huecatch(const QStringList& arguments, const QString& name = "Sea Vie
     if (file.open(QIODevice::ReadOnly))
         run.opened = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
     return run;
+}
+
+// Alive, not a zombie left for its new parent to reap.
+bool processRuns(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    return !line.mid(line.lastIndexOf(')') + 2, 1).startsWith('Z');
 }
 
 QString pathIn(const QString& name)
@@ -154,6 +165,7 @@ TEST(HuecatchProcess, OpensThroughTheDesktopsOpenerAndWaitsBoundedForTheAnswer)
     const QString bin = pathIn("bin");
     ASSERT_TRUE(QDir().mkpath(bin));
     const QString record = pathIn("opener-got.txt");
+    const QString leftover = pathIn("opener-child.pid");
     const auto opener = [&](const QString& body) {
         QFile::remove(bin + "/xdg-open");
         if (body.isEmpty())
@@ -180,7 +192,9 @@ TEST(HuecatchProcess, OpensThroughTheDesktopsOpenerAndWaitsBoundedForTheAnswer)
              + "' emit --session --object-path /xy/halcyra/Vivra --signal xy.halcyra.Vivra.Application.CreatePresetAnswered "
                "\"${1##*request=}\" ''",
          "huecatch: Vivra did not say within 3 s whether it saved the preset.\n"},
-        {"exec '" + QStandardPaths::findExecutable("sleep") + "' 600", "huecatch: Could not open the preset link: xdg-open did not finish within 3 s.\n"},
+        // Given up on, with a child that holds its output open: both are ended.
+        {"'" + QStandardPaths::findExecutable("sleep") + "' 600 & echo $! > '" + leftover + "'; exec '" + QStandardPaths::findExecutable("sleep") + "' 600",
+         "huecatch: Could not open the preset link: xdg-open did not finish within 3 s.\n"},
         {{}, "huecatch: Could not open the preset link: xdg-open could not be started: "},
     };
     for (const auto& c : cases) {
@@ -190,7 +204,16 @@ TEST(HuecatchProcess, OpensThroughTheDesktopsOpenerAndWaitsBoundedForTheAnswer)
         const ProcessRun run = huecatch({"https://colorhunt.co/palette/FFEEDD1A2B3C"}, "Dusk", changes);
         EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
         EXPECT_TRUE(run.errors.contains(QString::fromUtf8(c.error))) << run.errors.toStdString();
+        EXPECT_FALSE(run.errors.contains("QProcess")) << run.errors.toStdString();
     }
+    QFile child(leftover);
+    ASSERT_TRUE(child.open(QIODevice::ReadOnly));
+    const pid_t childPid = pid_t(child.readAll().trimmed().toLongLong());
+    ASSERT_GT(childPid, 0);
+    EXPECT_TRUE(platform::testing::waitUntil([&] { return !processRuns(childPid); }, std::chrono::seconds(10)))
+        << "the opener's child was left running";
+    if (processRuns(childPid))
+        ::kill(childPid, SIGKILL);
     // The link the first opener got.
     opener("printf '%s\\n' \"$1\" > '" + record + "'");
     huecatch({"https://colorhunt.co/palette/FFEEDD1A2B3C"}, "Dusk", changes);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/LogText.h"
+#include "platform/UsageText.h"
 
 #include <QCommandLineParser>
 #include <QString>
@@ -32,8 +33,7 @@ inline std::optional<int> parseOrFinish(QCommandLineParser& parser, const QStrin
         return kExitUsage;
     }
     if (parser.isSet(QStringLiteral("help"))) {
-        const QString help = parser.helpText().replace(QStringLiteral("[options]"), action + QStringLiteral(" [options]"));
-        std::fprintf(stdout, "%s\n", qUtf8Printable(help));
+        std::fprintf(stdout, "%s\n", qUtf8Printable(platform::helpTextFor(parser, QStringLiteral("vivra ") + action)));
         return 0;
     }
     return std::nullopt;

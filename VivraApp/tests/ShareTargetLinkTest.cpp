@@ -47,15 +47,14 @@ int presetsTitled(const QString& title)
     return count;
 }
 
-// The desktop's opener, as a handler registered for the scheme would run it: the link goes to
-// the running application.
-QProcessEnvironment environmentWithOpenerRunningVivra()
+// The desktop's opener running body (a shell script; $1 is the link), first on PATH.
+QProcessEnvironment environmentWithOpener(const QString& body)
 {
     const QString bin = sandboxPath() + "/bin";
     QDir().mkpath(bin);
     QFile opener(bin + "/xdg-open");
     if (opener.open(QIODevice::WriteOnly)) {
-        opener.write(QStringLiteral("#!/bin/sh\nexec '%1' \"$@\"\n").arg(VIVRA_EXECUTABLE).toUtf8());
+        opener.write(("#!/bin/sh\n" + body + "\n").toUtf8());
         opener.close();
         opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner);
     }
@@ -64,6 +63,26 @@ QProcessEnvironment environmentWithOpenerRunningVivra()
     environment.insert("PATH", bin + ":" + environment.value("PATH"));
     environment.remove("HUECATCH_TEST_OPENED_LINKS");
     return environment;
+}
+
+// As a handler registered for the scheme would run it: the link goes to the running application.
+QProcessEnvironment environmentWithOpenerRunningVivra()
+{
+    return environmentWithOpener(QStringLiteral("exec '%1' \"$@\"").arg(VIVRA_EXECUTABLE));
+}
+
+// Plain files where both presets folders would be made: no preset can be saved. Before vivra
+// starts, which makes its folder on the way.
+void blockPresetsFolders()
+{
+    const QString folder = ARVUserDefaults::definitionPath();
+    const QString fallback = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Aurivane/Presets";
+    for (const QString& path : {folder, fallback}) {
+        QDir(path).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile blocker(path);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
 }
 
 bool instanceRuns()
@@ -272,15 +291,7 @@ TEST(ShareTargetLinks, ALinkWithoutAValidColourIsRefused)
 // A preset the running application cannot save: the sheet hears why, from the application.
 TEST(ShareTargetLinks, ASaveThatFailsInTheApplicationReachesTheSheetWithItsReason)
 {
-    // Blocked before vivra starts, which makes its presets folder on the way.
-    const QString folder = ARVUserDefaults::definitionPath();
-    const QString fallback = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Aurivane/Presets";
-    for (const QString& path : {folder, fallback}) {
-        QDir(path).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-        QFile blocker(path);
-        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    }
+    ASSERT_NO_FATAL_FAILURE(blockPresetsFolders());
     RunningVivra app;
     ASSERT_TRUE(waitUntil(instanceRuns, std::chrono::seconds(30))) << app.process().readAllStandardError().toStdString();
     QProcessEnvironment environment = environmentWithOpenerRunningVivra();
@@ -293,6 +304,31 @@ TEST(ShareTargetLinks, ASaveThatFailsInTheApplicationReachesTheSheetWithItsReaso
     EXPECT_EQ(huecatch.exitCode(), 1) << errors.toStdString();
     EXPECT_TRUE(errors.contains("huecatch: Vivra could not save the preset: could not write the preset file")) << errors.toStdString();
     EXPECT_TRUE(app.ownsTheBus());
+}
+
+// An opener that returns at once (gio, the route for a build folder with a space) leaves vivra
+// without a reader of its output: the reason of its failed save still reaches the sheet.
+TEST(ShareTargetLinks, AFailedSaveReachesTheSheetThroughAnOpenerThatReturnsAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(blockPresetsFolders());
+    ASSERT_FALSE(instanceRuns());
+    QProcessEnvironment environment = environmentWithOpener(QStringLiteral("'%1' \"$1\" &\nexit 0").arg(VIVRA_EXECUTABLE));
+    environment.insert("HUECATCH_TEST_POST_NAME", "Nowhere");
+    QProcess huecatch;
+    huecatch.setProcessEnvironment(environment);
+    huecatch.start(QStringLiteral(HUECATCH_EXECUTABLE), {"https://colorhunt.co/palette/ffeedd1a2b3c"});
+    // A person waits this long at most; a generous bound, not a measure of speed.
+    const bool ended = huecatch.waitForFinished(15000);
+    const QString errors = QString::fromUtf8(huecatch.readAllStandardError());
+    EXPECT_TRUE(ended) << "huecatch still runs after 15 s";
+    EXPECT_EQ(huecatch.exitCode(), 1) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("huecatch: Vivra could not save the preset: could not write the preset file")) << errors.toStdString();
+    EXPECT_TRUE(waitUntil(instanceRuns, std::chrono::seconds(30))) << "the vivra the opener started runs on";
+    endVivraOnTheBus();
+    if (!ended) {
+        huecatch.kill();
+        huecatch.waitForFinished();
+    }
 }
 
 TEST(ShareTargetLinks, TheSheetSendsWhatTheApplicationKeepsAndRefusesTheRest)

@@ -291,6 +291,42 @@ TEST(TerminalOutput, HuecatchEscapesWhatItRefuses)
     }
 }
 
+// Help and usage errors are printed before any display is needed, and name each program as it is
+// called, not by the path it was started from.
+TEST(TerminalOutput, HelpNeedsNoDisplayAndNamesTheProgramAsItIsCalled)
+{
+    QProcessEnvironment environment = baseEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    const QString vivra = QStringLiteral(VIVRA_EXECUTABLE);
+    const QString huecatch = QStringLiteral(HUECATCH_EXECUTABLE);
+    struct Case {
+        QString program;
+        QList<QByteArray> arguments;
+        int exitCode;
+        QByteArray usage; // on stdout for help, else on stderr
+        QByteArray error;
+    };
+    const Case cases[] = {
+        {huecatch, {"--help"}, 0, "Usage: huecatch [options] source\n", ""},
+        {huecatch, {}, 1, "Usage: huecatch [options] source\n", "huecatch: Nothing to make a preset from"},
+        {huecatch, {"--bogus"}, 1, "Usage: huecatch [options] source\n", "huecatch: Unknown option 'bogus'"},
+        {vivra, {"--help"}, 0, "Usage: vivra [glowmesh://", ""},
+        {vivra, {"create-preset", "--help"}, 0, "Usage: vivra create-preset [options]\n", ""},
+        {vivra, {"dominant-colors", "--help"}, 0, "Usage: vivra dominant-colors [options] ", ""},
+    };
+    for (const Case& c : cases) {
+        const Output output = run(c.program, c.arguments, environment);
+        const std::string trace = c.program.toStdString() + " " + c.arguments.join(' ').toStdString() + ": " + output.err.toStdString();
+        EXPECT_EQ(output.exitCode, c.exitCode) << trace;
+        const QByteArray& usageStream = c.exitCode == 0 ? output.out : output.err;
+        EXPECT_TRUE(usageStream.startsWith(c.usage) || usageStream.contains("\n" + c.usage)) << trace << output.out.toStdString();
+        EXPECT_TRUE(output.err.startsWith(c.error)) << trace;
+        EXPECT_FALSE((output.out + output.err).contains(QFile::encodeName(c.program))) << trace;
+    }
+}
+
 TEST(TerminalOutput, TheHomeScreenEscapesTheOptionsItRefuses)
 {
     const QString homescreen = QStringLiteral(HOMESCREEN_EXECUTABLE);

@@ -5,11 +5,39 @@
 
 #include <memory>
 
+#include <csignal>
+#include <unistd.h>
+
 namespace platform {
 
 DesktopOpener::DesktopOpener(QObject* parent)
     : QObject(parent)
 {
+}
+
+DesktopOpener::~DesktopOpener()
+{
+    stop();
+}
+
+void DesktopOpener::stop()
+{
+    for (QProcess* process : findChildren<QProcess*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (process->state() == QProcess::NotRunning)
+            continue;
+        process->disconnect(this);
+        // Its children go too: they hold its output open, and a handler it waits for would run on
+        // with nobody to hear it.
+        // Not 0, which would signal this program's own group.
+        if (const pid_t group = pid_t(process->processId()); group > 0) {
+            ::kill(-group, SIGTERM);
+            if (!process->waitForFinished(int(kStopGrace.count())))
+                ::kill(-group, SIGKILL);
+        }
+        process->kill();
+        process->waitForFinished();
+        delete process;
+    }
 }
 
 void DesktopOpener::open(const QUrl& link, std::function<void(const QString& failure)> done)
@@ -20,6 +48,8 @@ void DesktopOpener::open(const QUrl& link, std::function<void(const QString& fai
     process->setStandardInputFile(QProcess::nullDevice());
     // Its own output is the person's to see; its errors are kept for the reason.
     process->setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    // A process group of its own, with whatever it starts, for stop() to end.
+    process->setChildProcessModifier([] { ::setpgid(0, 0); });
 
     // finished and errorOccurred may both come for one run; the first one answers.
     auto answer = std::make_shared<std::function<void(const QString&)>>(std::move(done));

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 
 namespace platform {
@@ -18,11 +19,21 @@ class DesktopOpener : public QObject {
 public:
     static constexpr const char* kOpenerProgram = "xdg-open";
 
+    // How long an opener that is stopped is given to end before it is killed.
+    static constexpr std::chrono::milliseconds kStopGrace = std::chrono::seconds(1);
+
     explicit DesktopOpener(QObject* parent = nullptr);
+    // Stops every opener still running.
+    ~DesktopOpener() override;
 
     // Runs the opener on link and calls done once it has ended: with an empty text when it opened
     // the link, else with the reason.
     void open(const QUrl& link, std::function<void(const QString& failure)> done);
+
+    // Ends every opener still running, with whatever it started that stayed in its process group
+    // (a handler it waits for; not one that left for a session of its own), and calls their done
+    // no more. Waits for them to end, kStopGrace at most before killing them.
+    void stop();
 
     // Starts the opener for url and does not wait for it, so that it may outlive this process.
     // Returns why it could not be started, empty when it was.
