@@ -4,7 +4,7 @@
 // it has no other thread.
 #include "DesktopSession.h"
 #include "DetachedStart.h"
-#include "PrivateDisplay.h"
+#include "platform/testing/PrivateDisplay.h"
 
 #include "platform/testing/TestSupport.h"
 
@@ -98,7 +98,7 @@ protected:
 
 TEST_F(DetachedStartTest, TheWindowOutlivesItsCallerEndedAtAnyMomentOfTheStart)
 {
-    PrivateDisplay display;
+    platform::testing::PrivateDisplay display;
     ASSERT_TRUE(display.start()) << display.error().toStdString();
     QProcessEnvironment onTheDisplay = desktop::environmentWithDisplay(display.name());
     onTheDisplay.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
