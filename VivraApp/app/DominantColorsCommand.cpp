@@ -5,74 +5,18 @@
 
 #include "Hueprobe/DominantColors.h"
 
+#include "platform/HeldLogMessages.h"
+
 #include <QFileInfo>
 #include <QUrl>
 
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <system_error>
 #include <thread>
-#include <utility>
-
-#include <unistd.h>
 
 using namespace commandline;
-
-namespace {
-
-// What the action's libraries write to stderr while it runs (Qt's image readers, and libpng on
-// its own), held in a file of its own and written out after the action's lines, so that the
-// reason stays on the line after the action's text. Where no file can be had, nothing is held.
-class HeldStderr {
-public:
-    HeldStderr()
-        : m_file(std::tmpfile())
-    {
-        std::fflush(stderr);
-        if (m_file)
-            m_saved = ::dup(STDERR_FILENO);
-        if (m_saved >= 0 && ::dup2(::fileno(m_file), STDERR_FILENO) < 0) {
-            ::close(m_saved);
-            m_saved = -1;
-        }
-    }
-    ~HeldStderr()
-    {
-        release();
-        if (m_file)
-            std::fclose(m_file);
-    }
-    HeldStderr(const HeldStderr&) = delete;
-    HeldStderr& operator=(const HeldStderr&) = delete;
-
-    // stderr as it was; what was held is written out by writeHeld().
-    void release()
-    {
-        if (m_saved < 0)
-            return;
-        std::fflush(stderr);
-        ::dup2(m_saved, STDERR_FILENO);
-        ::close(m_saved);
-        m_saved = -1;
-        m_released = true;
-    }
-    void writeHeld()
-    {
-        if (!m_file || !m_released)
-            return;
-        std::rewind(m_file);
-        char buffer[4096];
-        for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, m_file)) > 0;)
-            std::fwrite(buffer, 1, read, stderr);
-    }
-
-private:
-    std::FILE* m_file;
-    int m_saved = -1;
-    bool m_released = false;
-};
-
-} // namespace
 
 int runDominantColorsCommand(const QStringList& arguments)
 {
@@ -103,7 +47,7 @@ int runDominantColorsCommand(const QStringList& arguments)
 
     // The image readers' own messages would come before the action's text, which says what was
     // wrong in its own words: they follow it.
-    HeldStderr held;
+    platform::HeldLogMessages held;
 
     HueprobeIntent intent;
     // A file manager may hand over a "file:" URL where a path is expected.
@@ -136,6 +80,8 @@ int runDominantColorsCommand(const QStringList& arguments)
             } catch (const Hueprobe::ImageColorException&) {
                 // The extraction's error carries no text of its own.
                 outcome.lines = {QStringLiteral("The colors could not be read from the image.")};
+            } catch (const std::bad_alloc&) {
+                outcome.lines = {QStringLiteral("There was not enough memory to run the action.")};
             } catch (const std::exception& error) {
                 outcome.lines = {QString::fromUtf8(error.what())};
             }
@@ -144,7 +90,6 @@ int runDominantColorsCommand(const QStringList& arguments)
     } catch (const std::system_error&) {
         outcome.lines = {QStringLiteral("There was not enough memory to run the action.")};
     }
-    held.release();
     for (const QString& line : outcome.lines)
         printLine(outcome.succeeded ? stdout : stderr, line);
     // An empty line is the action's result; only the terminal learns why.
