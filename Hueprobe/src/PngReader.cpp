@@ -356,6 +356,24 @@ private:
     const Transparency& m_transparency;
 };
 
+// One row fed to a band, converted a piece at a time as the band asks. The function the band
+// calls holds one reference, which std::function keeps without allocating: a thread that finds
+// no arena of its own (memory short) would otherwise map and unmap memory for every row.
+void addConvertedRow(ThumbnailAccumulator::Band& band, int y, const RowConverter& converter, const std::uint8_t* row,
+                     std::atomic<bool>& inPalette)
+{
+    const struct {
+        const RowConverter& converter;
+        const std::uint8_t* row;
+        std::atomic<bool>& inPalette;
+    } source{converter, row, inPalette};
+    band.addRow(y, [&source](int first, int count, std::uint8_t* scratch) {
+        if (!source.converter.convert(source.row, std::size_t(first), std::size_t(count), scratch))
+            source.inPalette = false;
+        return scratch;
+    });
+}
+
 // The colour space Qt gives the image, which comes from its colour chunks alone: taken from a
 // 1 x 1 image with the same header and the same chunks before the pixels. Invalid if Qt cannot
 // read even that.
@@ -873,13 +891,8 @@ std::optional<ImageInput::Result> PngReader::read(const QByteArray& bytes, const
             inBands(bands, [&](int index) {
                 ThumbnailAccumulator::Band band
                     = accumulator->band(target.height() * index / bands, target.height() * (index + 1) / bands);
-                for (int y = band.firstSourceRow(); y < band.endSourceRow(); ++y) {
-                    band.addRow(y, [&](int first, int count, std::uint8_t* scratch) {
-                        if (!converter.convert(rowAt(y), std::size_t(first), std::size_t(count), scratch))
-                            inPalette = false;
-                        return scratch;
-                    });
-                }
+                for (int y = band.firstSourceRow(); y < band.endSourceRow(); ++y)
+                    addConvertedRow(band, y, converter, rowAt(y), inPalette);
             });
             if (!inPalette)
                 return std::nullopt;
@@ -919,13 +932,8 @@ std::optional<ImageInput::Result> PngReader::read(const QByteArray& bytes, const
                 ThumbnailAccumulator::Band& band = *(begin + index);
                 const int from = std::max(first, band.firstSourceRow());
                 const int to = std::min(first + count, band.endSourceRow());
-                for (int y = from; y < to; ++y) {
-                    band.addRow(y, [&](int firstPixel, int pixels, std::uint8_t* scratch) {
-                        if (!converter.convert(rowAt(y), std::size_t(firstPixel), std::size_t(pixels), scratch))
-                            inPalette = false;
-                        return scratch;
-                    });
-                }
+                for (int y = from; y < to; ++y)
+                    addConvertedRow(band, y, converter, rowAt(y), inPalette);
             });
             return bool(inPalette);
         };
