@@ -101,7 +101,12 @@ ImageInput::Result ImageInput::read(const QString& path, QSize maxSize)
 ImageInput::Result ImageInput::read(const QString& path, const TargetSize& targetSize)
 {
     const QString name = QFileInfo(path).fileName();
-    const platform::RegularFile::Result file = platform::RegularFile::read(path, kMaxFileBytes);
+    platform::RegularFile::Result file;
+    try {
+        file = platform::RegularFile::read(path, kMaxFileBytes);
+    } catch (const std::bad_alloc&) {
+        return outOfMemory(name);
+    }
     switch (file.status) {
     case platform::RegularFile::Status::read:
         return read(file.data, name, targetSize);
