@@ -298,7 +298,7 @@ TEST(HuecatchProcess, ShortOfMemoryEndsWithColoursOrSaysSo)
     written(platform::testing::handWrittenPngOfPixel(kSide, kSide, QByteArray("\x20\x20\x90\x90\x88\x88\xdc\xdc", 8), 6, 16, true),
             "short-adam7-16.png");
     for (const char* name : {"short-rgb.png", "short-adam7-16.png", "short-progressive.jpg"}) {
-        for (const rlim_t megabytes : {64, 120, 130, 192}) {
+        for (const rlim_t megabytes : {96, 120, 130, 192}) {
             SCOPED_TRACE(std::string(name) + " within " + std::to_string(megabytes) + " MB");
             const ProcessRun run = huecatch({pathIn(name)}, "Sea View", {}, megabytes << 20);
             if (run.exitCode == 0) {

@@ -741,17 +741,31 @@ std::optional<ImageInput::Result> PngReader::read(const QByteArray& bytes, const
     bool ended = false;
 
     // Anything out of the ordinary goes to the general reader, so that both agree on every file.
+    // Damage that reader would refuse too is refused here, in words of its own: the general
+    // reader's PNG library writes its errors straight to stderr, where no caller can place them.
+    const auto damaged = [&displayName](const QString& why) {
+        return ImageInput::Result{{}, ImageInput::Error::decodingFailed,
+                                  ImageInput::tr("The image “%1” could not be decoded: %2").arg(displayName, why)};
+    };
+    const auto endsEarly = [&] { return damaged(ImageInput::tr("the file ends early.")); };
+    const auto pixelsDamaged = [&] { return damaged(ImageInput::tr("its pixel data is damaged or incomplete.")); };
     std::size_t pos = 8;
     while (!ended) {
         if (size - pos < 12)
-            return std::nullopt;
+            return endsEarly();
         const std::uint32_t length = bigEndian32(data + pos);
-        if (length > 0x7fffffffu || size - pos - 12 < length)
+        if (length > 0x7fffffffu)
             return std::nullopt;
+        if (size - pos - 12 < length)
+            return endsEarly();
         const std::uint32_t type = bigEndian32(data + pos + 4);
         const std::uint8_t* body = data + pos + 8;
-        if (libdeflate_crc32(0, data + pos + 4, length + 4u) != bigEndian32(body + length))
+        if (libdeflate_crc32(0, data + pos + 4, length + 4u) != bigEndian32(body + length)) {
+            // A damaged ancillary chunk (lower-case first letter) is skipped by the general reader.
+            if ((type >> 24 & 0x20) == 0)
+                return damaged(ImageInput::tr("a chunk's checksum is wrong."));
             return std::nullopt;
+        }
         const bool first = pos == 8;
         if (first != (type == tag("IHDR")))
             return std::nullopt;
@@ -827,7 +841,7 @@ std::optional<ImageInput::Result> PngReader::read(const QByteArray& bytes, const
     // The header's size was checked against the decoding budget; that budget, not Qt's allocation
     // limit, bounds what is inflated here.
     if (rawSize > compressedSize * kMaxInflateRatio + 1024)
-        return std::nullopt;
+        return pixelsDamaged();
 
     const QSize stored(int(header.width), int(header.height));
     QSize target = targetSize(stored).boundedTo(stored);
@@ -873,14 +887,14 @@ std::optional<ImageInput::Result> PngReader::read(const QByteArray& bytes, const
                                           &produced)
                 != LIBDEFLATE_SUCCESS
             || consumed != compressedSize || produced != rawSize)
-            return std::nullopt;
+            return pixelsDamaged();
 
         const std::vector<std::uint8_t> zeros(rowBytes, 0);
         const std::uint8_t* previous = zeros.data();
         for (std::uint32_t y = 0; y < header.height; ++y) {
             std::uint8_t* row = raw.get() + std::size_t(y) * (rowBytes + 1);
             if (!unfilter(row[0], row + 1, previous, rowBytes, header.filterStep()))
-                return std::nullopt;
+                return pixelsDamaged();
             previous = row + 1;
         }
         const auto rowAt = [&](int y) { return raw.get() + std::size_t(y) * (rowBytes + 1) + 1; };
@@ -945,8 +959,10 @@ std::optional<ImageInput::Result> PngReader::read(const QByteArray& bytes, const
             InterlacedRows rows(pixelChunks, header);
             read = forEachBatch(rows, stored.height(), rowBytes, consume);
         }
-        if (!read || !inPalette)
+        if (!inPalette)
             return std::nullopt;
+        if (!read)
+            return pixelsDamaged();
     }
 
     QColorSpace colorSpace;

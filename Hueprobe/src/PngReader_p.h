@@ -15,8 +15,9 @@ namespace Hueprobe {
 // QImage; an image whose inflated rows would take more than a few tens of megabytes is inflated
 // a row at a time too, and so is an interlaced image, whatever its size. It gives the same image as
 // the general reader (ImageInput::readWithImageReader) and leaves to it everything it does not
-// take on itself: data that is not PNG, chunks it does not know, anything damaged (the general
-// reader then gives the error).
+// take on itself: data that is not PNG, chunks it does not know, anything out of the ordinary.
+// Damage the general reader refuses too (a file cut short, a critical chunk's checksum wrong,
+// pixel data that does not inflate to the rows) it refuses itself.
 // Callable from any thread.
 class PngReader {
 public:

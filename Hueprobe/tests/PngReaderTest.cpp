@@ -378,7 +378,10 @@ TEST(PngReader, DamagedFilesAreRefused)
         for (const std::uint64_t maxWholeInflate : {PngReader::kMaxWholeInflate, std::uint64_t(0)}) {
             const std::optional<ImageInput::Result> fast
                 = PngReader::read(c.bytes, "bad.png", ImageInput::kThumbnailSize, maxWholeInflate);
-            EXPECT_FALSE(fast.has_value()) << "the fast reader took a damaged file, inflating up to " << maxWholeInflate << " at once";
+            EXPECT_TRUE(!fast || (fast->error == ImageInput::Error::decodingFailed && fast->image.isNull()))
+                << "the fast reader took a damaged file, inflating up to " << maxWholeInflate << " at once";
+            // The general reader refuses it too.
+            EXPECT_NE(ImageInput::readWithImageReader(c.bytes, "bad.png").error, ImageInput::Error::none);
         }
         const ImageInput::Result read = ImageInput::read(c.bytes, "bad.png");
         EXPECT_NE(read.error, ImageInput::Error::none);

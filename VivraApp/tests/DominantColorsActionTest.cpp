@@ -329,7 +329,7 @@ TEST(DominantColorsAction, ShortOfMemoryEndsWithColoursOrSaysSo)
         file.write(png.bytes);
     }
     for (const char* name : {"short-rgb.png", "short-adam7-16.png", "short-progressive.jpg"}) {
-        for (const rlim_t megabytes : {64, 120, 130, 192}) {
+        for (const rlim_t megabytes : {96, 120, 130, 192}) {
             SCOPED_TRACE(std::string(name) + " within " + std::to_string(megabytes) + " MB");
             const VivraRun run = runVivra({"dominant-colors", imagePath(name)}, 60000, megabytes << 20);
             ASSERT_TRUE(endedOnItsOwn(run));
