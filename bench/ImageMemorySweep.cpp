@@ -3,7 +3,9 @@
 // JPEG, RGB, RGBA and 16-bit PNG, Adam7 PNG at 8 and 16 bits) with their address space limited,
 // from 64 MB to 512 MB in 16 MB steps. Each run must end within 30 s with its colours ("ok") or
 // with the words that say memory was short ("mem"), status 0 or 1; anything else (an abort, a
-// crash, a timeout, another text) is marked and makes the status 1. Prints one table.
+// crash, a timeout, another text) is marked and makes the status 1. A program the dynamic loader
+// could not even map ("load": Qt's libraries and ICU's data take most of 64 MB) is counted apart.
+// Prints one table.
 //
 // Usage: image_memory_sweep [--jobs N] [--from MB] [--to MB] [--step MB]
 // VIVRA_AFTER and HUECATCH_AFTER name other builds of the two programs than this one's.
@@ -86,6 +88,7 @@ struct Job {
     int megabytes;
     std::string cell; // what came of it
     bool failed = false;
+    bool notLoaded = false;
     double seconds = 0;
 };
 
@@ -162,7 +165,11 @@ void run(Job& job, const std::string& folder, int index)
     const bool shortOfMemory = stderrText.find("not enough memory") != std::string::npos;
     const bool colours = job.program->huecatch ? links.find("&colors=") != std::string::npos
                                                : stdoutText.size() == 8 && stdoutText[0] == '#';
-    if (timedOut) {
+    job.notLoaded = !timedOut && WIFEXITED(status) && WEXITSTATUS(status) == 127
+        && stderrText.find("error while loading shared libraries") != std::string::npos;
+    if (job.notLoaded) {
+        job.cell = "load";
+    } else if (timedOut) {
         job.cell = "TIME";
     } else if (WIFSIGNALED(status)) {
         job.cell = "sig" + std::to_string(WTERMSIG(status));
@@ -175,7 +182,7 @@ void run(Job& job, const std::string& folder, int index)
         std::fprintf(stderr, "%s %s within %d MB: status %d\n%s%s\n", job.program->name, job.fixture->name, job.megabytes,
                      WEXITSTATUS(status), stdoutText.c_str(), stderrText.c_str());
     }
-    job.failed = job.cell != "ok" && job.cell != "mem";
+    job.failed = job.cell != "ok" && job.cell != "mem" && !job.notLoaded;
     for (const char* suffix : {".out", ".err", ".links"})
         std::remove((base + suffix).c_str());
 }
@@ -249,17 +256,21 @@ int main(int argc, char** argv)
     }
     std::printf("\n");
     int failures = 0;
+    int notLoaded = 0;
     double slowest = 0;
     for (std::size_t i = 0; i < all.size();) {
         std::printf("%-6d", all[i].megabytes);
         for (std::size_t k = 0; k < std::size(programs) * std::size(kFixtures); ++k, ++i) {
             std::printf(" %-9s", all[i].cell.c_str());
             failures += all[i].failed ? 1 : 0;
+            notLoaded += all[i].notLoaded ? 1 : 0;
             slowest = std::max(slowest, all[i].seconds);
         }
         std::printf("\n");
     }
-    std::printf("v: vivra dominant-colors, h: huecatch; ok: colours, mem: not enough memory (status 1)\n");
-    std::printf("%zu runs, %d ended otherwise; the slowest took %.1f s\n", all.size(), failures, slowest);
+    std::printf("v: vivra dominant-colors, h: huecatch; ok: colours, mem: not enough memory (status 1), "
+                "load: the libraries could not be mapped (status 127)\n");
+    std::printf("%zu runs, %d not loaded, %d ended otherwise; the slowest took %.1f s\n", all.size(), notLoaded, failures,
+                slowest);
     return failures == 0 ? 0 : 1;
 }
