@@ -288,16 +288,12 @@ TEST(HuecatchProcess, ShortOfMemoryEndsWithColoursOrSaysSo)
 {
     if (platform::testing::kSanitizedBuild)
         GTEST_SKIP() << "a sanitizer reserves more address space than the limit";
+    // The progressive JPEG, which needs most, is left to the dominant-colors action's test.
     constexpr int kSide = 8192;
-    {
-        QImage full(kSide, kSide, QImage::Format_RGB32);
-        full.fill(qRgb(0x20, 0x90, 0x88));
-        written(platform::testing::encoded(full, "jpeg", true), "short-progressive.jpg");
-    }
     written(platform::testing::handWrittenPng(kSide, kSide, qRgb(0x20, 0x90, 0x88)), "short-rgb.png");
     written(platform::testing::handWrittenPngOfPixel(kSide, kSide, QByteArray("\x20\x20\x90\x90\x88\x88\xdc\xdc", 8), 6, 16, true),
             "short-adam7-16.png");
-    for (const char* name : {"short-rgb.png", "short-adam7-16.png", "short-progressive.jpg"}) {
+    for (const char* name : {"short-rgb.png", "short-adam7-16.png"}) {
         for (const rlim_t megabytes : {96, 120, 130, 192}) {
             SCOPED_TRACE(std::string(name) + " within " + std::to_string(megabytes) + " MB");
             const ProcessRun run = huecatch({pathIn(name)}, "Sea View", {}, megabytes << 20);
