@@ -2,16 +2,19 @@
 // colours: `vivra dominant-colors` and `huecatch` (its sheet posting at once), each run as its own
 // process, its peak resident size taken from wait4's rusage. The images (a photo-like picture as
 // baseline and progressive JPEG, RGB, RGBA and 16-bit PNG) are made once per run, which takes a
-// minute. Images go to Qt's own writers, without an application object.
+// minute. Images go to Qt's own writers, without an application object; Qt writes no interlaced
+// PNG, so the Adam7 ones (RGBA at 8 and 16 bits) are of one colour, written by hand.
 //
 // With VIVRA_BEFORE and HUECATCH_BEFORE naming other builds of the two programs (for example the
 // main checkout's), the same runs are made with those too, as "before"; VIVRA_AFTER and
 // HUECATCH_AFTER replace this build's (to compare builds of the same type).
 #include "support/BenchSupport.h"
 
+#include "platform/testing/HandWrittenPng.h"
 #include "platform/testing/PhotoLike.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
@@ -35,8 +38,8 @@ namespace {
 
 constexpr int kSide = 8192;
 
-const char* const kNames[] = {"baseline_jpeg", "progressive_jpeg", "rgb_png", "rgba_png", "rgb16_png"};
-const char* const kFiles[] = {"baseline.jpg", "progressive.jpg", "rgb.png", "rgba.png", "rgb16.png"};
+const char* const kNames[] = {"baseline_jpeg", "progressive_jpeg", "rgb_png", "rgba_png", "rgb16_png", "adam7_rgba_png", "adam7_rgba16_png"};
+const char* const kFiles[] = {"baseline.jpg", "progressive.jpg", "rgb.png", "rgba.png", "rgb16.png", "adam7.png", "adam7-16.png"};
 
 // Made in a child of its own: a child's peak memory starts from what its parent's was when it
 // was spawned, so this process never holds an image.
@@ -66,6 +69,15 @@ void makeImages(const QString& folder)
         save(rgba, kFiles[3], "png");
     }
     save(photo.convertToFormat(QImage::Format_RGBX64), kFiles[4], "png");
+    photo = QImage();
+    const auto write = [&](const QByteArray& bytes, const char* file) {
+        QFile out(folder + "/" + file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+            std::_Exit(1);
+    };
+    write(platform::testing::handWrittenPngOfPixel(kSide, kSide, QByteArray("\x20\x90\x88\xdc", 4), 6, 8, true), kFiles[5]);
+    write(platform::testing::handWrittenPngOfPixel(kSide, kSide, QByteArray("\x20\x20\x90\x90\x88\x88\xdc\xdc", 8), 6, 16, true),
+          kFiles[6]);
 }
 
 const QString& imageFolder()

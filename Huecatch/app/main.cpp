@@ -15,6 +15,9 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
+#include <system_error>
+#include <vector>
 
 using namespace Huecatch;
 
@@ -89,13 +92,21 @@ int main(int argc, char** argv)
     if (const int timeout = qEnvironmentVariableIntValue(kAnswerTimeoutVariable, &timeoutSet); timeoutSet && timeout > 0)
         delivery.setAnswerTimeout(std::chrono::milliseconds(timeout));
     const QString record = qEnvironmentVariable(kOpenedLinksVariable);
-    ShareViewController sheet({ShareAttachment::fromArgument(arguments.first())},
-                              [&](const QUrl& link, const ShareViewController::OpenCompletion& done) {
-                                  if (record.isEmpty())
-                                      delivery.deliver(link, done);
-                                  else
-                                      recordLink(link, record, done);
-                              });
+    // The sheet starts the thread that reads its colours, which memory may not allow.
+    std::optional<ShareViewController> madeSheet;
+    try {
+        madeSheet.emplace(std::vector{ShareAttachment::fromArgument(arguments.first())},
+                          [&](const QUrl& link, const ShareViewController::OpenCompletion& done) {
+                              if (record.isEmpty())
+                                  delivery.deliver(link, done);
+                              else
+                                  recordLink(link, record, done);
+                          });
+    } catch (const std::system_error&) {
+        printError(QApplication::translate("main", "There was not enough memory to start reading the colors."));
+        return 1;
+    }
+    ShareViewController& sheet = *madeSheet;
 
     // Every error ends the same way: the reason on stderr and in front of the person, status 1.
     const auto fail = [&](const QString& errorText) {

@@ -6,6 +6,10 @@
 #include "Hueprobe/DominantColors.h"
 #include "Hueprobe/ImageInput.h"
 
+#include <QFileInfo>
+
+#include <new>
+
 namespace Huecatch {
 namespace {
 
@@ -51,6 +55,9 @@ LoadedColors imageColors(const ShareAttachment& attachment, const std::optional<
                 std::nullopt};
     } catch (const Hueprobe::ImageColorException&) {
         return failed(SaveError::failedProcessingImage);
+    } catch (const std::bad_alloc&) {
+        return failed(ShareFailure::fromProvider(
+            Hueprobe::ImageInput::outOfMemory(QFileInfo(attachment.filePath()).fileName()).errorText));
     }
 }
 

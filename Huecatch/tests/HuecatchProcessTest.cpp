@@ -272,7 +272,8 @@ TEST(HuecatchProcess, HostileFilesWithinAMemoryLimit)
 }
 
 // The largest images within the budget are read in far less memory than they take decoded: a
-// few rows at a time into the thumbnail, a progressive JPEG with its coefficients alone.
+// few rows at a time into the thumbnail (an interlaced PNG's put together from its passes, at 8
+// and 16 bits), a progressive JPEG with its coefficients alone.
 TEST(HuecatchProcess, LargestImagesAreReadWithinHalfAGigabyte)
 {
     if (platform::testing::kSanitizedBuild)
@@ -286,7 +287,10 @@ TEST(HuecatchProcess, LargestImagesAreReadWithinHalfAGigabyte)
         written(platform::testing::encoded(full, "jpeg", true), "large-progressive.jpg");
     }
     written(platform::testing::handWrittenPng(kSide, kSide, qRgba(0x20, 0x90, 0x88, 220), platform::testing::PngKind::rgba), "large.png");
-    for (const char* name : {"large.jpg", "large-progressive.jpg", "large.png"}) {
+    written(platform::testing::handWrittenPngOfPixel(kSide, kSide, QByteArray("\x20\x90\x88\xdc", 4), 6, 8, true), "large-adam7.png");
+    written(platform::testing::handWrittenPngOfPixel(kSide, kSide, QByteArray("\x20\x20\x90\x90\x88\x88\xdc\xdc", 8), 6, 16, true),
+            "large-adam7-16.png");
+    for (const char* name : {"large.jpg", "large-progressive.jpg", "large.png", "large-adam7.png", "large-adam7-16.png"}) {
         SCOPED_TRACE(name);
         const ProcessRun run = huecatch({pathIn(name)}, "Sea View", {}, kLimit);
         EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
@@ -298,5 +302,32 @@ TEST(HuecatchProcess, LargestImagesAreReadWithinHalfAGigabyte)
         EXPECT_NEAR(found.red(), 0x20, 2);
         EXPECT_NEAR(found.green(), 0x90, 2);
         EXPECT_NEAR(found.blue(), 0x88, 2);
+    }
+}
+
+// However little memory is left, the sheet ends with its colours posted or with the words that
+// say memory was short: never an abort, a crash or a wait for a thread that cannot start.
+TEST(HuecatchProcess, ShortOfMemoryEndsWithColoursOrSaysSo)
+{
+    if (platform::testing::kSanitizedBuild)
+        GTEST_SKIP() << "a sanitizer reserves more address space than the limit";
+    // The progressive JPEG, which needs most, is left to the dominant-colors action's test.
+    constexpr int kSide = 8192;
+    written(platform::testing::handWrittenPng(kSide, kSide, qRgb(0x20, 0x90, 0x88)), "short-rgb.png");
+    written(platform::testing::handWrittenPngOfPixel(kSide, kSide, QByteArray("\x20\x20\x90\x90\x88\x88\xdc\xdc", 8), 6, 16, true),
+            "short-adam7-16.png");
+    for (const char* name : {"short-rgb.png", "short-adam7-16.png"}) {
+        for (const rlim_t megabytes : {96, 120, 130, 192}) {
+            SCOPED_TRACE(std::string(name) + " within " + std::to_string(megabytes) + " MB");
+            const ProcessRun run = huecatch({pathIn(name)}, "Sea View", {}, megabytes << 20);
+            if (run.exitCode == 0) {
+                ASSERT_EQ(run.opened.size(), 1);
+                EXPECT_TRUE(run.opened.first().contains("&colors=")) << run.opened.first().toStdString();
+            } else {
+                EXPECT_EQ(run.exitCode, 1);
+                EXPECT_TRUE(run.errors.contains("not enough memory")) << run.errors.toStdString();
+                EXPECT_TRUE(run.opened.isEmpty());
+            }
+        }
     }
 }

@@ -23,6 +23,9 @@
 #include <utility>
 #include <vector>
 
+#include <malloc.h>
+#include <sys/resource.h>
+
 namespace Hueprobe {
 namespace {
 
@@ -37,9 +40,21 @@ void allowImagesWithinTheBudget()
         QImageReader::setAllocationLimit(needed);
 }
 
+// Under a limit on the address space, glibc cannot reserve the 64 MB a thread's own heap takes,
+// and every allocation of such a thread (the readers' helpers) becomes a mapping of its own, a
+// system call each way: a large image then takes ten times as long to read. The threads share the
+// main heap instead. Set as the application starts, before the readers' threads exist.
+void shareOneHeapWithinAnAddressLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        ::mallopt(M_ARENA_MAX, 1);
+}
+
 } // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(allowImagesWithinTheBudget)
+Q_COREAPP_STARTUP_FUNCTION(shareOneHeapWithinAnAddressLimit)
 
 ImageInput::Result ImageInput::tooLarge(const QString& displayName, QSize size)
 {
@@ -86,7 +101,12 @@ ImageInput::Result ImageInput::read(const QString& path, QSize maxSize)
 ImageInput::Result ImageInput::read(const QString& path, const TargetSize& targetSize)
 {
     const QString name = QFileInfo(path).fileName();
-    const platform::RegularFile::Result file = platform::RegularFile::read(path, kMaxFileBytes);
+    platform::RegularFile::Result file;
+    try {
+        file = platform::RegularFile::read(path, kMaxFileBytes);
+    } catch (const std::bad_alloc&) {
+        return outOfMemory(name);
+    }
     switch (file.status) {
     case platform::RegularFile::Status::read:
         return read(file.data, name, targetSize);

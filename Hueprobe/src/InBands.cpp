@@ -1,51 +1,52 @@
 #include "InBands_p.h"
 
-#include "platform/GlobalQueue.h"
-
-#include <QCoreApplication>
 #include <QThread>
 
 #include <algorithm>
-#include <condition_variable>
-#include <memory>
+#include <atomic>
+#include <exception>
 #include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace Hueprobe {
 
 void inBands(int count, const std::function<void(int)>& work)
 {
-    struct Shared {
-        std::mutex mutex; // guards next and running
-        std::condition_variable idle;
-        int next = 0;
-        int running = 0;
-    };
-    const auto shared = std::make_shared<Shared>();
-    const auto take = [count](Shared& s, const std::function<void(int)>& band) {
-        for (;;) {
-            int index;
-            {
-                const std::lock_guard lock(s.mutex);
-                if (s.next >= count)
-                    return;
-                index = s.next++;
-                ++s.running;
-            }
-            band(index);
-            const std::lock_guard lock(s.mutex);
-            if (--s.running == 0)
-                s.idle.notify_all();
+    std::atomic<int> next = 0;
+    std::atomic<bool> failed = false;
+    std::mutex failureMutex; // guards failure
+    std::exception_ptr failure;
+    const auto take = [&] {
+        try {
+            for (int index; !failed && (index = next++) < count;)
+                work(index);
+        } catch (...) {
+            const std::lock_guard lock(failureMutex);
+            if (!failure)
+                failure = std::current_exception();
+            failed = true;
         }
     };
-    // A reader still at work while the process ends (a sheet cancelled mid-load) may find the
-    // global pool already gone: it works alone then.
-    const bool poolAlive = QCoreApplication::instance() != nullptr && !QCoreApplication::closingDown();
-    const int helpers = poolAlive ? std::min(count, QThread::idealThreadCount()) - 1 : 0;
-    for (int i = 0; i < helpers; ++i)
-        platform::globalAsync([shared, take, &work] { take(*shared, work); });
-    take(*shared, work);
-    std::unique_lock lock(shared->mutex);
-    shared->idle.wait(lock, [&] { return shared->running == 0; });
+    // Threads of its own rather than the global pool's: a thread that cannot be had (memory
+    // short) is known at once and its bands are done here, where the pool would keep the task
+    // queued for ever and wait for it as the application ends.
+    std::vector<std::thread> helpers;
+    try {
+        const int wanted = std::min(count, QThread::idealThreadCount()) - 1;
+        helpers.reserve(std::size_t(std::max(wanted, 0)));
+        for (int i = 0; i < wanted; ++i)
+            helpers.emplace_back(take);
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+    take();
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace Hueprobe

@@ -4,9 +4,10 @@
 
 namespace Hueprobe {
 
-// Runs work(0) ... work(count - 1) here and on the global queue's threads, returning when all
-// are done. Only bands already taken are waited for: a helper that starts late finds nothing
-// left, so this never waits for a free pool thread and may run on one itself.
+// Runs work(0) ... work(count - 1) here and on threads of its own, returning when all have ended;
+// where no thread can be started, the bands run here. The first exception a band throws is
+// thrown here once every thread has stopped (the bands not yet begun are left). Callable from
+// any thread, also one of the global pool's.
 void inBands(int count, const std::function<void(int)>& work);
 
 } // namespace Hueprobe

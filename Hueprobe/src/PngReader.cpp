@@ -25,6 +25,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -106,7 +108,38 @@ struct Header {
     std::size_t rowBytes() const { return (std::size_t(width) * channels() * depth + 7) / 8; }
     // The distance the filters look back: one whole pixel, at least a byte.
     std::size_t filterStep() const { return std::max<std::size_t>(1, std::size_t(channels()) * depth / 8); }
+    // The inflated size of the rows, each with its filter byte.
+    std::uint64_t filteredSize() const { return std::uint64_t(height) * (rowBytes() + 1); }
 };
+
+// An Adam7 pass: its first column and row in the image, and the steps between its pixels.
+struct Pass {
+    std::uint32_t x, y, dx, dy;
+};
+constexpr Pass kAdam7[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+
+// The pass as an image of its own; width and height 0 where it has no pixel (and no bytes in
+// the stream).
+Header passHeader(const Header& image, const Pass& pass)
+{
+    Header own = image;
+    own.width = image.width > pass.x ? (image.width - pass.x + pass.dx - 1) / pass.dx : 0;
+    own.height = image.height > pass.y ? (image.height - pass.y + pass.dy - 1) / pass.dy : 0;
+    if (own.width == 0 || own.height == 0)
+        own.width = own.height = 0;
+    return own;
+}
+
+// What the pixel chunks inflate to: the rows of every pass, or of the one image.
+std::uint64_t filteredSizeOf(const Header& header)
+{
+    if (header.interlace == 0)
+        return header.filteredSize();
+    std::uint64_t size = 0;
+    for (const Pass& pass : kAdam7)
+        size += passHeader(header, pass).filteredSize();
+    return size;
+}
 
 // The transparent colour of a tRNS chunk in an image without an alpha channel, in its samples.
 struct Transparency {
@@ -323,6 +356,24 @@ private:
     const Transparency& m_transparency;
 };
 
+// One row fed to a band, converted a piece at a time as the band asks. The function the band
+// calls holds one reference, which std::function keeps without allocating: a thread that finds
+// no arena of its own (memory short) would otherwise map and unmap memory for every row.
+void addConvertedRow(ThumbnailAccumulator::Band& band, int y, const RowConverter& converter, const std::uint8_t* row,
+                     std::atomic<bool>& inPalette)
+{
+    const struct {
+        const RowConverter& converter;
+        const std::uint8_t* row;
+        std::atomic<bool>& inPalette;
+    } source{converter, row, inPalette};
+    band.addRow(y, [&source](int first, int count, std::uint8_t* scratch) {
+        if (!source.converter.convert(source.row, std::size_t(first), std::size_t(count), scratch))
+            source.inPalette = false;
+        return scratch;
+    });
+}
+
 // The colour space Qt gives the image, which comes from its colour chunks alone: taken from a
 // 1 x 1 image with the same header and the same chunks before the pixels. Invalid if Qt cannot
 // read even that.
@@ -372,8 +423,12 @@ struct DeflateDecompressor {
 // with its checksum right.
 class RowStream {
 public:
-    RowStream(const std::vector<std::pair<const std::uint8_t*, std::size_t>>& chunks, const Header& header)
+    // The rows of header's image, which starts skip bytes into the inflated data (an Adam7
+    // pass after the ones before it).
+    RowStream(const std::vector<std::pair<const std::uint8_t*, std::size_t>>& chunks, const Header& header,
+              std::uint64_t skip = 0)
         : m_chunks(chunks)
+        , m_skip(skip)
         , m_rowBytes(header.rowBytes())
         , m_step(header.filterStep())
         , m_buffers(2 * (m_rowBytes + 1), 0)
@@ -392,6 +447,12 @@ public:
     // damaged or ends early.
     const std::uint8_t* next()
     {
+        for (std::uint8_t scratch[16384]; m_skip > 0;) {
+            const std::size_t length = std::size_t(std::min<std::uint64_t>(m_skip, sizeof scratch));
+            if (!inflateInto(scratch, length))
+                return nullptr;
+            m_skip -= length;
+        }
         // The row before the first is all zeros, as the buffers start.
         if (!inflateInto(m_row, m_rowBytes + 1) || !unfilter(m_row[0], m_row + 1, m_previous + 1, m_rowBytes, m_step))
             return nullptr;
@@ -456,6 +517,7 @@ private:
     }
 
     const std::vector<std::pair<const std::uint8_t*, std::size_t>>& m_chunks;
+    std::uint64_t m_skip; // inflated bytes still to pass over before the first row
     std::size_t m_rowBytes;
     std::size_t m_step;
     std::vector<std::uint8_t> m_buffers; // two rows, each with its filter byte
@@ -465,13 +527,94 @@ private:
     std::size_t m_next = 0; // the next chunk to feed in
 };
 
+// The rows of an Adam7 image in order, each put together from the passes that hold its pixels.
+// Every pass is inflated by a stream of its own, which passes over the passes before it: the
+// data is inflated about twice over, and what is kept is a row of each pass, never a pass.
+class InterlacedRows {
+public:
+    InterlacedRows(const std::vector<std::pair<const std::uint8_t*, std::size_t>>& chunks, const Header& header)
+        : m_header(header)
+        , m_row(header.rowBytes(), 0)
+    {
+        std::uint64_t before = 0;
+        for (std::size_t p = 0; p < std::size(kAdam7); ++p) {
+            const Header own = passHeader(header, kAdam7[p]);
+            if (own.width == 0)
+                continue;
+            m_passes[p] = std::make_unique<RowStream>(chunks, own, before);
+            m_passWidths[p] = own.width;
+            m_last = p;
+            before += own.filteredSize();
+        }
+    }
+
+    // As RowStream::next().
+    const std::uint8_t* next()
+    {
+        const std::uint32_t y = m_y++;
+        for (std::size_t p = 0; p < std::size(kAdam7); ++p) {
+            const Pass& pass = kAdam7[p];
+            if (!m_passes[p] || y < pass.y || (y - pass.y) % pass.dy != 0)
+                continue;
+            const std::uint8_t* pixels = m_passes[p]->next();
+            if (!pixels)
+                return nullptr;
+            scatter(pixels, pass, m_passWidths[p]);
+        }
+        return m_row.data();
+    }
+
+    // The last pass's stream inflates all of the data, so its end is the stream's.
+    bool endsWhole() { return m_passes[m_last]->endsWhole(); }
+
+private:
+    template <std::size_t Bytes>
+    static void scatterPixels(const std::uint8_t* in, std::uint8_t* out, const Pass& pass, std::uint32_t count)
+    {
+        out += std::size_t(pass.x) * Bytes;
+        for (std::uint32_t i = 0; i < count; ++i, in += Bytes, out += std::size_t(pass.dx) * Bytes)
+            std::memcpy(out, in, Bytes);
+    }
+
+    void scatter(const std::uint8_t* in, const Pass& pass, std::uint32_t count)
+    {
+        const int bits = m_header.channels() * m_header.depth;
+        switch (bits) {
+        case 8: return scatterPixels<1>(in, m_row.data(), pass, count);
+        case 16: return scatterPixels<2>(in, m_row.data(), pass, count);
+        case 24: return scatterPixels<3>(in, m_row.data(), pass, count);
+        case 32: return scatterPixels<4>(in, m_row.data(), pass, count);
+        case 48: return scatterPixels<6>(in, m_row.data(), pass, count);
+        case 64: return scatterPixels<8>(in, m_row.data(), pass, count);
+        default: break;
+        }
+        // 1, 2 or 4 bits a pixel, the first in a byte's high bits.
+        const unsigned mask = (1u << bits) - 1;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::size_t from = std::size_t(i) * bits;
+            const std::size_t to = (std::size_t(pass.x) + std::size_t(i) * pass.dx) * bits;
+            const unsigned value = in[from / 8] >> (8 - bits - from % 8) & mask;
+            const unsigned shift = unsigned(8 - bits - to % 8);
+            m_row[to / 8] = std::uint8_t((m_row[to / 8] & ~(mask << shift)) | value << shift);
+        }
+    }
+
+    const Header& m_header;
+    std::vector<std::uint8_t> m_row;
+    std::unique_ptr<RowStream> m_passes[std::size(kAdam7)];
+    std::uint32_t m_passWidths[std::size(kAdam7)] = {};
+    std::size_t m_last = 0;
+    std::uint32_t m_y = 0;
+};
+
 // The stream's rows in order, a batch at a time, as consume(first, count, bytes) takes them
 // (count rows of rowBytes each, one after the other); false where the data is damaged or ends
 // early, or where consume said stop by returning false. Inflating and unfiltering run on a thread
 // of their own a batch ahead, so that the two halves take turns; where no thread can be had, or a
-// row alone is larger than a batch, all runs here, a row at a time.
-template <class Consume>
-bool forEachBatch(RowStream& rows, int height, std::size_t rowBytes, Consume&& consume)
+// row alone is larger than a batch, all runs here, a row at a time. What either half throws (short
+// of memory) is thrown here once both have stopped.
+template <class Rows, class Consume>
+bool forEachBatch(Rows& rows, int height, std::size_t rowBytes, Consume&& consume)
 {
     constexpr std::size_t kBatchBytes = std::size_t(8) << 20;
     const auto inOrder = [&] {
@@ -493,7 +636,7 @@ bool forEachBatch(RowStream& rows, int height, std::size_t rowBytes, Consume&& c
         bool full[2] = {false, false};
         bool done = false;
         bool whole = false;
-        bool outOfMemory = false;
+        std::exception_ptr failure; // the producer's
         bool stop = false;
     } shared;
     for (std::vector<std::uint8_t>& batch : shared.bytes)
@@ -502,7 +645,7 @@ bool forEachBatch(RowStream& rows, int height, std::size_t rowBytes, Consume&& c
     const auto produce = [&] {
         bool whole = true;
         bool stopped = false;
-        bool outOfMemory = false;
+        std::exception_ptr failure;
         try {
             for (int first = 0, index = 0; first < height && whole; first += perBatch, ++index) {
                 const int slot = index % 2;
@@ -527,14 +670,14 @@ bool forEachBatch(RowStream& rows, int height, std::size_t rowBytes, Consume&& c
                 }
             }
             whole = whole && !stopped && rows.endsWhole();
-        } catch (const std::bad_alloc&) {
+        } catch (...) {
             whole = false;
-            outOfMemory = true;
+            failure = std::current_exception();
         }
         const std::lock_guard lock(shared.mutex);
         shared.done = true;
         shared.whole = whole;
-        shared.outOfMemory = outOfMemory;
+        shared.failure = failure;
         shared.changed.notify_all();
     };
     std::thread producer;
@@ -545,6 +688,7 @@ bool forEachBatch(RowStream& rows, int height, std::size_t rowBytes, Consume&& c
     }
 
     bool consumed = true;
+    std::exception_ptr failure; // the consumer's
     int y = 0;
     for (int index = 0; consumed && y < height; ++index) {
         const int slot = index % 2;
@@ -555,7 +699,12 @@ bool forEachBatch(RowStream& rows, int height, std::size_t rowBytes, Consume&& c
                 break;
         }
         const int count = std::min(perBatch, height - y);
-        consumed = consume(y, count, shared.bytes[slot].data());
+        try {
+            consumed = consume(y, count, shared.bytes[slot].data());
+        } catch (...) {
+            failure = std::current_exception();
+            consumed = false;
+        }
         y += count;
         const std::lock_guard lock(shared.mutex);
         shared.full[slot] = false;
@@ -563,8 +712,10 @@ bool forEachBatch(RowStream& rows, int height, std::size_t rowBytes, Consume&& c
         shared.changed.notify_all();
     }
     producer.join();
-    if (shared.outOfMemory)
-        throw std::bad_alloc();
+    if (failure)
+        std::rethrow_exception(failure);
+    if (shared.failure)
+        std::rethrow_exception(shared.failure);
     return consumed && y == height && shared.whole;
 }
 
@@ -590,17 +741,31 @@ std::optional<ImageInput::Result> PngReader::read(const QByteArray& bytes, const
     bool ended = false;
 
     // Anything out of the ordinary goes to the general reader, so that both agree on every file.
+    // Damage that reader would refuse too is refused here, in words of its own: the general
+    // reader's PNG library writes its errors straight to stderr, where no caller can place them.
+    const auto damaged = [&displayName](const QString& why) {
+        return ImageInput::Result{{}, ImageInput::Error::decodingFailed,
+                                  ImageInput::tr("The image “%1” could not be decoded: %2").arg(displayName, why)};
+    };
+    const auto endsEarly = [&] { return damaged(ImageInput::tr("the file ends early.")); };
+    const auto pixelsDamaged = [&] { return damaged(ImageInput::tr("its pixel data is damaged or incomplete.")); };
     std::size_t pos = 8;
     while (!ended) {
         if (size - pos < 12)
-            return std::nullopt;
+            return endsEarly();
         const std::uint32_t length = bigEndian32(data + pos);
-        if (length > 0x7fffffffu || size - pos - 12 < length)
+        if (length > 0x7fffffffu)
             return std::nullopt;
+        if (size - pos - 12 < length)
+            return endsEarly();
         const std::uint32_t type = bigEndian32(data + pos + 4);
         const std::uint8_t* body = data + pos + 8;
-        if (libdeflate_crc32(0, data + pos + 4, length + 4u) != bigEndian32(body + length))
+        if (libdeflate_crc32(0, data + pos + 4, length + 4u) != bigEndian32(body + length)) {
+            // A damaged ancillary chunk (lower-case first letter) is skipped by the general reader.
+            if ((type >> 24 & 0x20) == 0)
+                return damaged(ImageInput::tr("a chunk's checksum is wrong."));
             return std::nullopt;
+        }
         const bool first = pos == 8;
         if (first != (type == tag("IHDR")))
             return std::nullopt;
@@ -618,7 +783,7 @@ std::optional<ImageInput::Result> PngReader::read(const QByteArray& bytes, const
             header.depth = body[8];
             header.colorType = body[9];
             header.interlace = body[12];
-            if (!header.valid() || header.interlace != 0)
+            if (!header.valid() || header.interlace > 1)
                 return std::nullopt;
             // The size decides before anything is allocated, as for every other format.
             if (qint64(header.width) * header.height > ImageInput::kMaxDecodedPixels)
@@ -672,11 +837,11 @@ std::optional<ImageInput::Result> PngReader::read(const QByteArray& bytes, const
     for (const auto& [part, partLength] : pixelChunks)
         compressedSize += partLength;
     const std::size_t rowBytes = header.rowBytes();
-    const std::uint64_t rawSize = std::uint64_t(header.height) * (rowBytes + 1);
+    const std::uint64_t rawSize = filteredSizeOf(header);
     // The header's size was checked against the decoding budget; that budget, not Qt's allocation
     // limit, bounds what is inflated here.
     if (rawSize > compressedSize * kMaxInflateRatio + 1024)
-        return std::nullopt;
+        return pixelsDamaged();
 
     const QSize stored(int(header.width), int(header.height));
     QSize target = targetSize(stored).boundedTo(stored);
@@ -702,7 +867,7 @@ std::optional<ImageInput::Result> PngReader::read(const QByteArray& bytes, const
         accumulator.emplace(stored, target, kCountedAlpha);
     }
 
-    if (rawSize <= maxWholeInflate) {
+    if (rawSize <= maxWholeInflate && header.interlace == 0) {
         std::vector<std::uint8_t> joined;
         const std::uint8_t* compressed = pixelChunks.front().first;
         if (pixelChunks.size() > 1) {
@@ -722,14 +887,14 @@ std::optional<ImageInput::Result> PngReader::read(const QByteArray& bytes, const
                                           &produced)
                 != LIBDEFLATE_SUCCESS
             || consumed != compressedSize || produced != rawSize)
-            return std::nullopt;
+            return pixelsDamaged();
 
         const std::vector<std::uint8_t> zeros(rowBytes, 0);
         const std::uint8_t* previous = zeros.data();
         for (std::uint32_t y = 0; y < header.height; ++y) {
             std::uint8_t* row = raw.get() + std::size_t(y) * (rowBytes + 1);
             if (!unfilter(row[0], row + 1, previous, rowBytes, header.filterStep()))
-                return std::nullopt;
+                return pixelsDamaged();
             previous = row + 1;
         }
         const auto rowAt = [&](int y) { return raw.get() + std::size_t(y) * (rowBytes + 1) + 1; };
@@ -740,13 +905,8 @@ std::optional<ImageInput::Result> PngReader::read(const QByteArray& bytes, const
             inBands(bands, [&](int index) {
                 ThumbnailAccumulator::Band band
                     = accumulator->band(target.height() * index / bands, target.height() * (index + 1) / bands);
-                for (int y = band.firstSourceRow(); y < band.endSourceRow(); ++y) {
-                    band.addRow(y, [&](int first, int count, std::uint8_t* scratch) {
-                        if (!converter.convert(rowAt(y), std::size_t(first), std::size_t(count), scratch))
-                            inPalette = false;
-                        return scratch;
-                    });
-                }
+                for (int y = band.firstSourceRow(); y < band.endSourceRow(); ++y)
+                    addConvertedRow(band, y, converter, rowAt(y), inPalette);
             });
             if (!inPalette)
                 return std::nullopt;
@@ -757,10 +917,9 @@ std::optional<ImageInput::Result> PngReader::read(const QByteArray& bytes, const
             }
         }
     } else {
-        // A batch of rows at a time, in order: what is kept is two batches and the target's sums.
-        // Each destination row is a band of its own, so that a batch is averaged on as many
+        // A batch of rows at a time, in order (an interlaced image's put together from its passes):
+        // what is kept is two batches and the target's sums. Each destination row is a band of its own, so that a batch is averaged on as many
         // threads as it has destination rows.
-        RowStream rows(pixelChunks, header);
         std::vector<ThumbnailAccumulator::Band> bands;
         if (accumulator) {
             bands.reserve(std::size_t(target.height()));
@@ -768,7 +927,7 @@ std::optional<ImageInput::Result> PngReader::read(const QByteArray& bytes, const
                 bands.push_back(accumulator->band(t, t + 1));
         }
         std::atomic<bool> inPalette = true;
-        const bool read = forEachBatch(rows, stored.height(), rowBytes, [&](int first, int count, const std::uint8_t* bytes) {
+        const auto consume = [&](int first, int count, const std::uint8_t* bytes) {
             const auto rowAt = [&](int y) { return bytes + std::size_t(y - first) * rowBytes; };
             if (!accumulator) {
                 for (int y = first; y < first + count; ++y) {
@@ -787,18 +946,23 @@ std::optional<ImageInput::Result> PngReader::read(const QByteArray& bytes, const
                 ThumbnailAccumulator::Band& band = *(begin + index);
                 const int from = std::max(first, band.firstSourceRow());
                 const int to = std::min(first + count, band.endSourceRow());
-                for (int y = from; y < to; ++y) {
-                    band.addRow(y, [&](int firstPixel, int pixels, std::uint8_t* scratch) {
-                        if (!converter.convert(rowAt(y), std::size_t(firstPixel), std::size_t(pixels), scratch))
-                            inPalette = false;
-                        return scratch;
-                    });
-                }
+                for (int y = from; y < to; ++y)
+                    addConvertedRow(band, y, converter, rowAt(y), inPalette);
             });
             return bool(inPalette);
-        });
-        if (!read || !inPalette)
+        };
+        bool read = false;
+        if (header.interlace == 0) {
+            RowStream rows(pixelChunks, header);
+            read = forEachBatch(rows, stored.height(), rowBytes, consume);
+        } else {
+            InterlacedRows rows(pixelChunks, header);
+            read = forEachBatch(rows, stored.height(), rowBytes, consume);
+        }
+        if (!inPalette)
             return std::nullopt;
+        if (!read)
+            return pixelsDamaged();
     }
 
     QColorSpace colorSpace;

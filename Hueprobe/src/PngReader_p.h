@@ -13,14 +13,17 @@ namespace Hueprobe {
 
 // PNG decoded straight into its target size, a row at a time, without going through a full-size
 // QImage; an image whose inflated rows would take more than a few tens of megabytes is inflated
-// a row at a time too. It gives the same image as the general reader (ImageInput::readWithImageReader) and
-// leaves to it everything it does not take on itself: data that is not PNG, interlaced images,
-// chunks it does not know, anything damaged (the general reader then gives the error).
+// a row at a time too, and so is an interlaced image, whatever its size. It gives the same image as
+// the general reader (ImageInput::readWithImageReader) and leaves to it everything it does not
+// take on itself: data that is not PNG, chunks it does not know, anything out of the ordinary.
+// Damage the general reader refuses too (a file cut short, a critical chunk's checksum wrong,
+// pixel data that does not inflate to the rows) it refuses itself.
 // Callable from any thread.
 class PngReader {
 public:
-    // Inflated rows up to this size are inflated at once (libdeflate); larger images a batch of
-    // rows at a time (ISA-L, about as fast), so that memory stays bounded.
+    // Inflated rows up to this size are inflated at once (libdeflate); larger images and
+    // interlaced ones a batch of rows at a time (ISA-L, about as fast), so that memory stays
+    // bounded.
     static constexpr std::uint64_t kMaxWholeInflate = std::uint64_t(32) << 20;
 
     // Nothing where the general reader decides. maxWholeInflate other than kMaxWholeInflate

@@ -210,21 +210,26 @@ TEST(PngReader, GivesTheSameImageAsTheGeneralReaderForEveryKind)
 {
     std::mt19937 random(7);
     // Whole (1 x 1, odd sizes) and reduced (wider than tall, taller than wide, and large enough to
-    // be averaged on several threads).
-    const QSize sizes[] = {{1, 1}, {37, 53}, {403, 211}, {9, 517}, {1100, 250}};
+    // be averaged on several threads); interlaced or not, which sizes below 8 leave passes empty.
+    const QSize sizes[] = {{1, 1}, {3, 2}, {37, 53}, {403, 211}, {9, 517}, {1100, 250}};
     for (const Kind& kind : kKinds) {
         for (const QSize size : sizes) {
-            SCOPED_TRACE(std::string(kind.name) + " " + std::to_string(size.width()) + "x" + std::to_string(size.height()));
-            const QByteArray png = makeSource(kind, size.width(), size.height(), random).encoded();
-            const ImageInput::Result general = ImageInput::readWithImageReader(png, "test.png");
-            ASSERT_EQ(general.error, ImageInput::Error::none) << general.errorText.toStdString();
-            // Inflated at once, and a batch of rows at a time (on a thread of its own) as larger
-            // images are: the same pixels.
-            for (const std::uint64_t maxWholeInflate : {PngReader::kMaxWholeInflate, std::uint64_t(0)}) {
-                SCOPED_TRACE(maxWholeInflate);
-                const ImageInput::Result fast = fastRead(png, ImageInput::kThumbnailSize, maxWholeInflate);
-                ASSERT_EQ(fast.error, ImageInput::Error::none) << fast.errorText.toStdString();
-                expectSameImage(fast.image, general.image);
+            for (const bool interlaced : {false, true}) {
+                SCOPED_TRACE(std::string(kind.name) + " " + std::to_string(size.width()) + "x" + std::to_string(size.height())
+                             + (interlaced ? " interlaced" : ""));
+                PngSource source = makeSource(kind, size.width(), size.height(), random);
+                source.interlaced = interlaced;
+                const QByteArray png = source.encoded();
+                const ImageInput::Result general = ImageInput::readWithImageReader(png, "test.png");
+                ASSERT_EQ(general.error, ImageInput::Error::none) << general.errorText.toStdString();
+                // Inflated at once, and a batch of rows at a time (on a thread of its own) as larger
+                // images are: the same pixels.
+                for (const std::uint64_t maxWholeInflate : {PngReader::kMaxWholeInflate, std::uint64_t(0)}) {
+                    SCOPED_TRACE(maxWholeInflate);
+                    const ImageInput::Result fast = fastRead(png, ImageInput::kThumbnailSize, maxWholeInflate);
+                    ASSERT_EQ(fast.error, ImageInput::Error::none) << fast.errorText.toStdString();
+                    expectSameImage(fast.image, general.image);
+                }
             }
         }
     }
@@ -291,18 +296,22 @@ TEST(PngReader, KeepsTheColorSpaceTheGeneralReaderFinds)
     EXPECT_EQ(fastRead(icc.encoded()).image.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
 }
 
-TEST(PngReader, InterlacedImagesAreReadByTheGeneralReader)
+// An interlaced image reduced (on several threads) or whole gives the bytes the same image gives
+// without interlacing, whichever way that one is inflated.
+TEST(PngReader, InterlacedImagesGiveTheSameImageAsNonInterlaced)
 {
     std::mt19937 random(3);
-    for (const QSize size : {QSize(1, 1), QSize(13, 7), QSize(450, 97)}) {
-        PngSource source = makeSource({"RGBA", 6, 8, false}, size.width(), size.height(), random);
-        source.interlaced = true;
-        const QByteArray png = source.encoded();
-        EXPECT_FALSE(PngReader::read(png, "test.png", ImageInput::kThumbnailSize).has_value());
-        const ImageInput::Result read = ImageInput::read(png, "test.png");
-        ASSERT_EQ(read.error, ImageInput::Error::none) << read.errorText.toStdString();
-        source.interlaced = false;
-        expectSameImage(read.image, ImageInput::read(source.encoded(), "test.png").image);
+    for (const QSize size : {QSize(1, 1), QSize(13, 7), QSize(450, 97), QSize(1500, 1300)}) {
+        for (const QSize maxSize : {ImageInput::kThumbnailSize, QSize()}) {
+            SCOPED_TRACE(std::to_string(size.width()) + " " + std::to_string(maxSize.width()));
+            PngSource source = makeSource({"RGBA", 6, 8, false}, size.width(), size.height(), random);
+            source.interlaced = true;
+            const ImageInput::Result read = fastRead(source.encoded(), maxSize);
+            ASSERT_EQ(read.error, ImageInput::Error::none) << read.errorText.toStdString();
+            source.interlaced = false;
+            for (const std::uint64_t maxWholeInflate : {PngReader::kMaxWholeInflate, std::uint64_t(0)})
+                expectSameImage(read.image, fastRead(source.encoded(), maxSize, maxWholeInflate).image);
+        }
     }
 }
 
@@ -330,6 +339,20 @@ TEST(PngReader, DamagedFilesAreRefused)
     const QByteArray shortPixels = QByteArray("\x89PNG\r\n\x1a\n", 8)
         + chunk("IHDR", bigEndian(640) + bigEndian(360) + QByteArray("\x08\x02\x00\x00\x00", 5))
         + chunk("IDAT", zlibStream(raw)) + chunk("IEND", {});
+    const QByteArray interlacedShortPixels = QByteArray("\x89PNG\r\n\x1a\n", 8)
+        + chunk("IHDR", bigEndian(640) + bigEndian(360) + QByteArray("\x08\x02\x00\x00\x01", 5))
+        + chunk("IDAT", zlibStream(raw)) + chunk("IEND", {});
+    // An interlaced image whose inflated data is wrong in its last pass, with every checksum right.
+    PngSource interlacedSource = source;
+    interlacedSource.interlaced = true;
+    QByteArray interlacedFlipped = interlacedSource.encoded(1);
+    const qsizetype lastPassByte = interlacedFlipped.indexOf("IEND") - 8 - 4 - 40;
+    interlacedFlipped[lastPassByte] = char(interlacedFlipped[lastPassByte] ^ 0x01);
+    {
+        const qsizetype at = interlacedFlipped.indexOf("IDAT") + 4;
+        const qsizetype length = interlacedFlipped.indexOf("IEND") - 8 - at - 4;
+        interlacedFlipped.replace(at + length, 4, bigEndian(pngCrc32(interlacedFlipped.mid(at - 4, length + 4))));
+    }
     // A header promising far more than the data: refused without allocating the whole of it.
     const QByteArray promisesMore = QByteArray("\x89PNG\r\n\x1a\n", 8)
         + chunk("IHDR", bigEndian(8000) + bigEndian(8000) + QByteArray("\x08\x06\x00\x00\x00", 5))
@@ -346,6 +369,8 @@ TEST(PngReader, DamagedFilesAreRefused)
         {"pixel byte flipped, checksum matching", flippedWithChecksum},
         {"unknown filter", badFilterPng},
         {"fewer rows than the header says", shortPixels},
+        {"interlaced, fewer rows than its passes hold", interlacedShortPixels},
+        {"interlaced, last pass damaged, checksums matching", interlacedFlipped},
         {"header promises 8000 x 8000", promisesMore},
     };
     for (const auto& c : cases) {
@@ -353,7 +378,10 @@ TEST(PngReader, DamagedFilesAreRefused)
         for (const std::uint64_t maxWholeInflate : {PngReader::kMaxWholeInflate, std::uint64_t(0)}) {
             const std::optional<ImageInput::Result> fast
                 = PngReader::read(c.bytes, "bad.png", ImageInput::kThumbnailSize, maxWholeInflate);
-            EXPECT_FALSE(fast.has_value()) << "the fast reader took a damaged file, inflating up to " << maxWholeInflate << " at once";
+            EXPECT_TRUE(!fast || (fast->error == ImageInput::Error::decodingFailed && fast->image.isNull()))
+                << "the fast reader took a damaged file, inflating up to " << maxWholeInflate << " at once";
+            // The general reader refuses it too.
+            EXPECT_NE(ImageInput::readWithImageReader(c.bytes, "bad.png").error, ImageInput::Error::none);
         }
         const ImageInput::Result read = ImageInput::read(c.bytes, "bad.png");
         EXPECT_NE(read.error, ImageInput::Error::none);

@@ -1,8 +1,9 @@
 #include "CreatePresetCommand.h"
 
 #include "CommandLine.h"
-#include "HeldStderr.h"
 #include "VivraApp/NewPresetIntent.h"
+
+#include "platform/HeldLogMessages.h"
 
 #include "shared/VivraPresetUserDefined.h"
 
@@ -45,7 +46,7 @@ int runCreatePresetCommand(const QStringList& arguments)
 
     // The log's notices (no session bus, a preferences file left alone) follow the action's text,
     // which stays on the first line; the action's own notice of a wait goes out at once.
-    HeldStderr held;
+    platform::HeldLogMessages held;
 
     NewPresetIntent intent;
     intent.shouldApplyToLightMode = parser.isSet(light);
@@ -54,10 +55,10 @@ int runCreatePresetCommand(const QStringList& arguments)
     intent.colorString = parser.value(colors);
     if (parser.isSet(name))
         intent.presetName = parser.value(name);
-    intent.waitingForOtherSave = [&held, patience = intent.lockPatience] {
-        held.printNow(QStringLiteral("Waiting for another program that saves presets in the folder %1 (at most %2 s)")
-                          .arg(QDir::toNativeSeparators(QDir::cleanPath(presetsDirectoryURL().toLocalFile())))
-                          .arg(std::chrono::duration<double>(patience).count()));
+    intent.waitingForOtherSave = [patience = intent.lockPatience] {
+        printLine(stderr, QStringLiteral("Waiting for another program that saves presets in the folder %1 (at most %2 s)")
+                              .arg(QDir::toNativeSeparators(QDir::cleanPath(presetsDirectoryURL().toLocalFile())))
+                              .arg(std::chrono::duration<double>(patience).count()));
     };
 
     int status = kExitActionFailed;
@@ -70,7 +71,6 @@ int runCreatePresetCommand(const QStringList& arguments)
     } catch (const std::exception& error) {
         line = QString::fromUtf8(error.what());
     }
-    held.release();
     printLine(status == 0 ? stdout : stderr, line);
     held.writeHeld();
     return status;

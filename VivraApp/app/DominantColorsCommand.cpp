@@ -1,16 +1,18 @@
 #include "DominantColorsCommand.h"
 
 #include "CommandLine.h"
-#include "HeldStderr.h"
 #include "VivraApp/HueprobeIntent.h"
 
 #include "Hueprobe/DominantColors.h"
+
+#include "platform/HeldLogMessages.h"
 
 #include <QFileInfo>
 #include <QUrl>
 
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -47,7 +49,7 @@ int runDominantColorsCommand(const QStringList& arguments)
 
     // The image readers' own messages would come before the action's text, which says what was
     // wrong in its own words: they follow it.
-    HeldStderr held;
+    platform::HeldLogMessages held;
 
     HueprobeIntent intent;
     // A file manager may hand over a "file:" URL where a path is expected.
@@ -80,6 +82,8 @@ int runDominantColorsCommand(const QStringList& arguments)
             } catch (const Hueprobe::ImageColorException&) {
                 // The extraction's error carries no text of its own.
                 outcome.lines = {QStringLiteral("The colors could not be read from the image.")};
+            } catch (const std::bad_alloc&) {
+                outcome.lines = {QStringLiteral("There was not enough memory to run the action.")};
             } catch (const std::exception& error) {
                 outcome.lines = {QString::fromUtf8(error.what())};
             }
@@ -88,7 +92,6 @@ int runDominantColorsCommand(const QStringList& arguments)
     } catch (const std::system_error&) {
         outcome.lines = {QStringLiteral("There was not enough memory to run the action.")};
     }
-    held.release();
     for (const QString& line : outcome.lines)
         printLine(outcome.succeeded ? stdout : stderr, line);
     // An empty line is the action's result; only the terminal learns why.

@@ -224,7 +224,9 @@ TEST(DominantColorsAction, HostileFilesAreRefusedWithinAMemoryLimit)
 }
 
 // The largest images within the budget are read in far less memory than they take decoded
-// (256 MB at 8 bits per channel): a few rows at a time, into the budget's size.
+// (256 MB at 8 bits per channel, 512 MB at 16): a few rows at a time, into the budget's size; an
+// interlaced PNG too, a row put together from its passes at a time, with the colours of the same
+// image without interlacing.
 TEST(DominantColorsAction, LargestImagesAreReadWithinHalfAGigabyte)
 {
     if (platform::testing::kSanitizedBuild)
@@ -239,13 +241,25 @@ TEST(DominantColorsAction, LargestImagesAreReadWithinHalfAGigabyte)
         ASSERT_TRUE(jpeg.open(QIODevice::WriteOnly));
         jpeg.write(platform::testing::encoded(full, "jpeg"));
     }
-    QFile png(imagePath("large.png"));
-    ASSERT_TRUE(png.open(QIODevice::WriteOnly));
-    png.write(platform::testing::handWrittenPng(kSide, kSide, qRgba(0x20, 0x90, 0x88, 220), platform::testing::PngKind::rgba));
-    png.close();
-    for (const char* name : {"large.jpg", "large.png"}) {
+    const QByteArray pixel8("\x20\x90\x88\xdc", 4);
+    const QByteArray pixel16("\x20\x20\x90\x90\x88\x88\xdc\xdc", 8);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } pngs[] = {
+        {"large.png", platform::testing::handWrittenPngOfPixel(kSide, kSide, pixel8, 6)},
+        {"large-adam7.png", platform::testing::handWrittenPngOfPixel(kSide, kSide, pixel8, 6, 8, true)},
+        {"large-adam7-16.png", platform::testing::handWrittenPngOfPixel(kSide, kSide, pixel16, 6, 16, true)},
+    };
+    for (const auto& png : pngs) {
+        QFile file(imagePath(png.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(png.bytes);
+    }
+    QString pngColours;
+    for (const char* name : {"large.jpg", "large.png", "large-adam7.png", "large-adam7-16.png"}) {
         SCOPED_TRACE(name);
-        const VivraRun run = runVivra({"dominant-colors", imagePath(name)}, 60000, kLimit);
+        const VivraRun run = runVivra({"dominant-colors", imagePath(name), "--number-of-colors", "8"}, 60000, kLimit);
         ASSERT_TRUE(endedOnItsOwn(run));
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         // JPEG keeps the colour within a step of its rounding.
@@ -255,12 +269,16 @@ TEST(DominantColorsAction, LargestImagesAreReadWithinHalfAGigabyte)
         EXPECT_NEAR(found.red(), qRed(teal), 2);
         EXPECT_NEAR(found.green(), qGreen(teal), 2);
         EXPECT_NEAR(found.blue(), qBlue(teal), 2);
+        if (QByteArray(name).endsWith(".png")) {
+            if (pngColours.isEmpty())
+                pngColours = run.out;
+            EXPECT_EQ(run.out, pngColours);
+        }
     }
 }
 
 // Valid images that need more memory than is left are refused as such, not as damaged or empty:
-// a progressive JPEG keeps its coefficients (192 MB here) until its last scan, and Qt's reader of
-// interlaced PNG holds the whole image at 16 bits (128 MB here).
+// a progressive JPEG keeps its coefficients (192 MB here) until its last scan.
 TEST(DominantColorsAction, ImagesBeyondTheMemoryLeftSaySo)
 {
     if (platform::testing::kSanitizedBuild)
@@ -273,21 +291,57 @@ TEST(DominantColorsAction, ImagesBeyondTheMemoryLeftSaySo)
         ASSERT_TRUE(jpeg.open(QIODevice::WriteOnly));
         jpeg.write(platform::testing::encoded(full, "jpeg", true));
     }
-    QFile png(imagePath("interlaced.png"));
-    ASSERT_TRUE(png.open(QIODevice::WriteOnly));
-    png.write(platform::testing::handWrittenPngOfPixel(4096, 4096, QByteArray("\x20\x00\x90\x00\x88\x00\xff\xff", 8), 6, 16, true));
-    png.close();
-    for (const auto& [name, size] : {std::pair{"progressive.jpg", "8192 × 8192"}, std::pair{"interlaced.png", "4096 × 4096"}}) {
-        SCOPED_TRACE(name);
-        const VivraRun run = runVivra({"dominant-colors", imagePath(name)}, 60000, kLimit);
-        ASSERT_TRUE(endedOnItsOwn(run));
-        EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.err, QString("The specified image is invalid.\nThere was not enough memory to read the image “%1” (%2 pixels).\n")
-                               .arg(name, QString::fromUtf8(size)));
-        // With memory enough, the same files are read.
-        const VivraRun enough = runVivra({"dominant-colors", imagePath(name)}, 60000);
-        EXPECT_EQ(enough.exitCode, 0) << enough.err.toStdString();
-        EXPECT_EQ(enough.out.size(), 8) << enough.out.toStdString();
+    const VivraRun run = runVivra({"dominant-colors", imagePath("progressive.jpg")}, 60000, kLimit);
+    ASSERT_TRUE(endedOnItsOwn(run));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "The specified image is invalid.\nThere was not enough memory to read the image “progressive.jpg” (8192 × 8192 pixels).\n");
+    // With memory enough, the same file is read.
+    const VivraRun enough = runVivra({"dominant-colors", imagePath("progressive.jpg")}, 60000);
+    EXPECT_EQ(enough.exitCode, 0) << enough.err.toStdString();
+    EXPECT_EQ(enough.out.size(), 8) << enough.out.toStdString();
+}
+
+// However little memory is left, the action ends with its colours or with the words that say
+// memory was short: never an abort, a crash or a wait for a thread that cannot start.
+TEST(DominantColorsAction, ShortOfMemoryEndsWithColoursOrSaysSo)
+{
+    if (platform::testing::kSanitizedBuild)
+        GTEST_SKIP() << "a sanitizer reserves more address space than the limit";
+    constexpr int kSide = 8192;
+    {
+        QImage full(kSide, kSide, QImage::Format_RGB32);
+        full.fill(qRgb(0x20, 0x90, 0x88));
+        QFile jpeg(imagePath("short-progressive.jpg"));
+        ASSERT_TRUE(jpeg.open(QIODevice::WriteOnly));
+        jpeg.write(platform::testing::encoded(full, "jpeg", true));
+    }
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } pngs[] = {
+        {"short-rgb.png", platform::testing::handWrittenPng(kSide, kSide, qRgb(0x20, 0x90, 0x88))},
+        {"short-adam7-16.png",
+         platform::testing::handWrittenPngOfPixel(kSide, kSide, QByteArray("\x20\x20\x90\x90\x88\x88\xdc\xdc", 8), 6, 16, true)},
+    };
+    for (const auto& png : pngs) {
+        QFile file(imagePath(png.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(png.bytes);
+    }
+    for (const char* name : {"short-rgb.png", "short-adam7-16.png", "short-progressive.jpg"}) {
+        for (const rlim_t megabytes : {96, 120, 130, 192}) {
+            SCOPED_TRACE(std::string(name) + " within " + std::to_string(megabytes) + " MB");
+            const VivraRun run = runVivra({"dominant-colors", imagePath(name)}, 60000, megabytes << 20);
+            ASSERT_TRUE(endedOnItsOwn(run));
+            // JPEG keeps the colour within its rounding.
+            if (run.exitCode == 0 && QByteArray(name).endsWith(".png"))
+                EXPECT_EQ(run.out, "#209088\n") << run.err.toStdString();
+            else if (run.exitCode == 0)
+                EXPECT_TRUE(QRegularExpression("^#[0-9a-f]{6}\n$").match(run.out).hasMatch()) << run.out.toStdString();
+            else
+                EXPECT_TRUE(run.exitCode == 1 && run.out.isEmpty() && run.err.contains("not enough memory"))
+                    << run.exitCode << ": " << run.out.toStdString() << run.err.toStdString();
+        }
     }
 }
 
