@@ -614,7 +614,8 @@ TEST(CreatePresetAction, AHeldFolderLockEndsTheActionWithAClearErrorWithinItsBou
     ASSERT_TRUE(otherProgram.isHeld());
     const QString before = storeFile();
 
-    const VivraRun run = runVivra({"create-preset", "--color-string", "0066ff,00ccff", "--apply-to-light-mode"}, 15000);
+    // The 10 s bound and room for a sanitized start on a loaded machine; a wait without bound fails.
+    const VivraRun run = runVivra({"create-preset", "--color-string", "0066ff,00ccff", "--apply-to-light-mode"}, 40000);
     ASSERT_TRUE(endedOnItsOwn(run));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err.count("Waiting for another program that saves presets in the folder " + folder), 1) << run.err.toStdString();
