@@ -17,6 +17,8 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
+#include <latch>
 #include <memory>
 #include <thread>
 
@@ -38,7 +40,7 @@ struct CountingCore : MetalViewCore {
 class CountingView : public UIMetalView {
 public:
     explicit CountingView(QWidget* parent = nullptr)
-        : CountingView(std::make_shared<CountingCore>(), parent)
+        : CountingView(MetalViewCore::make<CountingCore>(), parent)
     {
     }
     int vsyncs() const { return m_counting->vsyncs.load(); }
@@ -244,6 +246,43 @@ TEST_F(MetalHostViewTest, DestroyingTheViewEndsItsSubscriptionAndTheClockStopsAf
     m_clock.tick();
     EXPECT_FALSE(m_clock.running);
     EXPECT_EQ(m_clock.stops, stops + 1);
+}
+
+// A tick that is running when its view goes holds the last reference to the core; the core still
+// ends on the main thread, where what it holds of its view belongs.
+TEST_F(MetalHostViewTest, ACoreWhoseLastReferenceATickHeldEndsOnTheMainThread)
+{
+    struct HeldCore : MetalViewCore {
+        ~HeldCore() override { destroyedOn.set_value(std::this_thread::get_id()); }
+        void vsync() override
+        {
+            entered.count_down();
+            released.wait();
+        }
+        std::latch entered{1};
+        std::latch released{1};
+        std::promise<std::thread::id> destroyedOn;
+    };
+    struct HeldView : UIMetalView {
+        HeldView(std::shared_ptr<HeldCore> core, QWidget* parent)
+            : UIMetalView(std::move(core), parent)
+        {
+        }
+    };
+    std::shared_ptr<HeldCore> core = MetalViewCore::make<HeldCore>();
+    HeldCore& held = *core;
+    std::future<std::thread::id> destroyedOn = held.destroyedOn.get_future();
+    auto* view = new HeldView(std::move(core), &m_window);
+    view->setGeometry(0, 0, 50, 50);
+    view->show();
+    ASSERT_TRUE(waitUntil([&] { return view->qualifiedForUpdate(); }));
+
+    m_clock.tick();
+    held.entered.wait();
+    delete view;
+    held.released.count_down();
+    ASSERT_TRUE(waitUntil([&] { return destroyedOn.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_EQ(destroyedOn.get(), std::this_thread::get_id());
 }
 
 TEST(MetalHostViewNoDeviceTest, WithoutADeviceTheViewIsEmptyAndNeverTicks)

@@ -183,7 +183,8 @@ TEST(HomeScreenHost, AWindowOnAnotherWorkspaceDrawsNoFramesUntilItComesBack)
     EXPECT_EQ(host.wallpaperFrames(), away);
 
     workspaces.comeBack();
-    EXPECT_TRUE(waitUntil([&] { return host.wallpaperAnimating() && host.wallpaperFrames() > away; }, kFrameTimeout));
+    EXPECT_TRUE(waitUntil([&] { return host.wallpaperAnimating() && host.wallpaperFrames() > away; }, kFrameTimeout))
+        << host.standardError().toStdString();
 }
 
 // In "both" the wallpaper runs while either screen shows, the lock/unlock slide included: the part

@@ -44,7 +44,7 @@ Recoil::Configuration AnimatedMulticolorGradientView::driftConfiguration()
 }
 
 AnimatedMulticolorGradientView::AnimatedMulticolorGradientView(QWidget* parent)
-    : MulticolorGradientView(std::make_shared<AnimatedMulticolorGradientCore>(), parent)
+    : MulticolorGradientView(MetalViewCore::make<AnimatedMulticolorGradientCore>(), parent)
 {
     animatedCore().initializeRenderParameters();
 }

@@ -10,10 +10,19 @@ class UIMetalView;
 
 // The part of a UIMetalView that frame ticks reach. The tick closure holds it weakly and keeps it
 // alive for one vsync(), so a view destroyed on the main thread never waits for a tick and a tick
-// never touches a destroyed widget. Subclasses of UIMetalView bring their own core and override
-// vsync() here.
+// never touches a destroyed widget. Subclasses of UIMetalView bring their own core, made with
+// make(), and override vsync() here.
 class MetalViewCore : public std::enable_shared_from_this<MetalViewCore> {
 public:
+    // A core whose last reference may go on any thread and that is still destroyed on the main
+    // thread: a tick can hold the last one, and what the core holds of its view is main-thread
+    // state.
+    template <typename Core>
+    static std::shared_ptr<Core> make()
+    {
+        return std::shared_ptr<Core>(new Core, [](MetalViewCore* core) { destroyOnMainThread(core); });
+    }
+
     MetalViewCore() = default;
     virtual ~MetalViewCore() = default;
 
@@ -38,6 +47,8 @@ protected:
 
 private:
     friend class UIMetalView;
+
+    static void destroyOnMainThread(MetalViewCore* core);
 
     std::atomic<bool> m_qualifiedForUpdate{true};
     std::weak_ptr<MetalLink> m_metalLink; // set once, before the first tick can arrive

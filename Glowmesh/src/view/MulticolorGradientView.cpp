@@ -10,7 +10,7 @@
 #include <vector>
 
 MulticolorGradientView::MulticolorGradientView(QWidget* parent)
-    : MulticolorGradientView(std::make_shared<MulticolorGradientCore>(), parent)
+    : MulticolorGradientView(MetalViewCore::make<MulticolorGradientCore>(), parent)
 {
 }
 

@@ -7,6 +7,8 @@
 #include "MetalViewCore_p.h"
 #include "TickBacklog_p.h"
 
+#include <platform/MainQueue.h>
+
 #include <QEvent>
 #include <QPainter>
 #include <QWindow>
@@ -21,8 +23,18 @@ constexpr int kSingleThreadedBlitPixels = 1 << 15;
 
 } // namespace
 
+void MetalViewCore::destroyOnMainThread(MetalViewCore* core)
+{
+    if (platform::isMainThread()) {
+        delete core;
+        return;
+    }
+    // Once the application has gone the block is dropped where it is, and the core with it.
+    platform::mainAsync([owned = std::shared_ptr<MetalViewCore>(core)] {});
+}
+
 UIMetalView::UIMetalView(QWidget* parent)
-    : UIMetalView(std::make_shared<MetalViewCore>(), parent)
+    : UIMetalView(MetalViewCore::make<MetalViewCore>(), parent)
 {
 }
 
