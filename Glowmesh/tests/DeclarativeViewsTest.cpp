@@ -215,6 +215,8 @@ TEST_F(DeclarativeViewsTest, APresetViewInAWindowDrawsMovingFramesInThePresetsCo
     window.show();
     AnimatedMulticolorGradientView& gradient = *view->gradientView();
     ASSERT_TRUE(waitUntil([&] { return !gradient.captureImage().isNull(); })); // drawn by the layout
+    // Ticks draw only once the window system has exposed the window, which it tells later.
+    ASSERT_TRUE(waitUntil([&] { return gradient.qualifiedForUpdate(); }));
 
     // Each tick is rendered off the main thread and presented on it.
     const QImage first = gradient.captureImage();

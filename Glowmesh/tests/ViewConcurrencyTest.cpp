@@ -25,7 +25,7 @@ TEST(ViewConcurrencyTest, MainThreadInputsAndLayoutsWhileTicksRender)
     auto* view = new AnimatedMulticolorGradientView(&window);
     view->setGeometry(0, 0, 64, 48);
     window.show();
-    ASSERT_TRUE(platform::testing::waitUntil([&] { return view->currentDrawable() != nullptr; }));
+    ASSERT_TRUE(platform::testing::waitUntil([&] { return view->currentDrawable() != nullptr && view->qualifiedForUpdate(); }));
 
     const std::vector<Tincture> a{{{255, 0, 0, 1}, Tincture::Space::rgb}, {{0, 0, 255, 1}, Tincture::Space::rgb}};
     const std::vector<Tincture> b{{{0, 255, 0, 0.5}, Tincture::Space::rgb}};
