@@ -918,8 +918,8 @@ std::optional<ImageInput::Result> PngReader::read(const QByteArray& bytes, const
         }
     } else {
         // A batch of rows at a time, in order (an interlaced image's put together from its passes):
-        // what is kept is two batches and the target's sums. Each destination row is a band of its own, so that a batch is averaged on as many
-        // threads as it has destination rows.
+        // what is kept is two batches and the target's sums. Each destination row is a band of its
+        // own, so that a batch is averaged on as many threads as it has destination rows.
         std::vector<ThumbnailAccumulator::Band> bands;
         if (accumulator) {
             bands.reserve(std::size_t(target.height()));

@@ -17,7 +17,6 @@
 #include <thread>
 #include <utility>
 
-
 using namespace commandline;
 
 int runDominantColorsCommand(const QStringList& arguments)

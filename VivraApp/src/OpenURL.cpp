@@ -28,10 +28,6 @@ Q_LOGGING_CATEGORY(lcOpenURL, "vivra.app.openurl")
 
 constexpr const char* kScheme = "glowmesh";
 
-// A save holds the presets folder's lock for milliseconds: tried often at first, then less.
-constexpr std::chrono::milliseconds kFirstLockPoll(2);
-constexpr std::chrono::milliseconds kLongestLockPoll(100);
-
 void navigate(const QUrl& url, PanelViewModel& panel)
 {
     const QStringList components = url.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -64,7 +60,7 @@ void withPresetFolderLock(std::chrono::steady_clock::time_point deadline, std::c
         return;
     }
     QTimer::singleShot(poll, QCoreApplication::instance(), [deadline, poll, work = std::move(work)]() mutable {
-        withPresetFolderLock(deadline, std::min(poll * 2, kLongestLockPoll), std::move(work));
+        withPresetFolderLock(deadline, std::min(poll * 2, PresetFolderLock::kLongestPoll), std::move(work));
     });
 }
 
@@ -139,7 +135,7 @@ void createPreset(const QUrl& url, ViewModel& viewModel, const OpenURLDone& done
         }
         done(QString());
     };
-    withPresetFolderLock(std::chrono::steady_clock::now() + PresetFolderLock::kPatience, kFirstLockPoll, std::move(save));
+    withPresetFolderLock(std::chrono::steady_clock::now() + PresetFolderLock::kPatience, PresetFolderLock::kFirstPoll, std::move(save));
 }
 
 } // namespace

@@ -68,13 +68,7 @@ MultiUserBus::MultiUserBus()
 
 MultiUserBus::~MultiUserBus()
 {
-    if (m_daemon.state() != QProcess::NotRunning) {
-        m_daemon.terminate();
-        if (!m_daemon.waitForFinished(5000)) {
-            m_daemon.kill();
-            m_daemon.waitForFinished(2000);
-        }
-    }
+    endProcess(m_daemon);
 }
 
 QString MultiUserBus::cannotSwitchUser()

@@ -16,10 +16,6 @@
 
 namespace {
 
-// A save holds the lock for milliseconds: polled often at first, then less.
-constexpr std::chrono::milliseconds kFirstPoll(2);
-constexpr std::chrono::milliseconds kLongestPoll(100);
-
 int tryFlock(int fd)
 {
     int locked = -1;

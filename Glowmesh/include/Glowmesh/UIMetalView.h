@@ -14,9 +14,9 @@ class QWindow;
 
 // A widget that hosts a MetalLink: it shows the drawables presented on the link's layer, scaled to
 // its rectangle, and turns each frame tick into vsync() while it is qualified: inside a shown window
-// that is not minimised and that the window system exposes, with a non-zero size, an alpha above 0, and neither it nor a widget it
-// sits in hidden. It starts with a zero size, so it ticks only once it is given one. Without a
-// render device it stays an empty, clear widget that never ticks.
+// that is not minimised and that the window system exposes, with a non-zero size, an alpha above
+// 0, and neither it nor a widget it sits in hidden. It starts with a zero size, so it ticks only
+// once it is given one. Without a render device it stays an empty, clear widget that never ticks.
 class UIMetalView : public QWidget {
     Q_OBJECT
     Q_PROPERTY(double alpha READ alpha WRITE setAlpha)

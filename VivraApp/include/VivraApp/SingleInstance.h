@@ -7,9 +7,9 @@
 #include <QSet>
 #include <QUrl>
 
-// One settings application per session. The first `vivra` owns VivraBusName::kServiceName on the session bus;
-// a later one hands its link (or a request to come to the front) to it and exits. Only callers
-// of the same user are heard; others get an access-denied error. Main thread only.
+// One settings application per session. The first `vivra` owns VivraBusName::kServiceName on the
+// session bus; a later one hands its link (or a request to come to the front) to it and exits.
+// Only callers of the same user are heard; others get an access-denied error. Main thread only.
 class SingleInstance : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "xy.halcyra.Vivra.Application")

@@ -40,17 +40,6 @@ std::unique_ptr<QProcess> launch(const QString& program, const QStringList& argu
     return process;
 }
 
-void end(QProcess& process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished();
-    }
-}
-
 QVariantMap homeScreenState()
 {
     namespace hs = platform::homescreen;
@@ -127,7 +116,7 @@ TEST(DesktopRoundTrip, PostReachesTheRunningVivraAndARestartBringsItBackOnTheReq
 
     // Respring: the settings application asks the home screen to restart and open its page, and
     // ends itself (here first, so that the link cannot reach the leaving one).
-    end(*settings);
+    platform::testing::endProcess(*settings);
     ASSERT_TRUE(waitUntil([] { return !desktop::instanceRuns(); }, std::chrono::seconds(30)));
     int terminations = 0;
     ARVUtils::setTerminateHandler([&] { ++terminations; });
@@ -148,7 +137,7 @@ TEST(DesktopRoundTrip, PostReachesTheRunningVivraAndARestartBringsItBackOnTheReq
     // The vivra the opener started is this test's to end.
     ::kill(pid_t(desktop::instancePid()), SIGTERM);
     EXPECT_TRUE(waitUntil([] { return !desktop::instanceRuns(); }, std::chrono::seconds(30)));
-    end(*homeScreen);
+    platform::testing::endProcess(*homeScreen);
 }
 
 // Post while no vivra runs: the opener starts one, which takes the link and leaves the opener's

@@ -9,6 +9,8 @@
 #include "SystemOverlay.h"
 #include "WallpaperLayer.h"
 
+#include "platform/PlacementOnceFramed.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -77,12 +79,8 @@ void HomeScreenWindow::placeOnScreen(QSize screenSize, bool exactSize, std::opti
 
 bool HomeScreenWindow::event(QEvent* event)
 {
-    if (m_placingOnScreen && (event->type() == QEvent::WindowActivate || event->type() == QEvent::Move) && windowHandle()
-        && !windowHandle()->frameMargins().isNull()) {
-        m_placingOnScreen = false;
-        if (screen() && !screen()->availableGeometry().contains(frameGeometry()))
-            placeOnScreen(m_screenSize, m_exactSize, pos());
-    }
+    if (platform::windowPlacement::placeAgainOnceFramed(windowHandle(), *event, m_placingOnScreen))
+        placeOnScreen(m_screenSize, m_exactSize, pos());
     return QWidget::event(event);
 }
 

@@ -20,6 +20,10 @@ public:
     static constexpr std::chrono::milliseconds kPatience = std::chrono::seconds(10);
     // For the window: a try that never blocks the event loop.
     static constexpr std::chrono::milliseconds kNoWait = std::chrono::milliseconds(0);
+    // A save holds the lock for milliseconds: a wait tries again after kFirstPoll, then after twice
+    // as long each time, up to kLongestPoll.
+    static constexpr std::chrono::milliseconds kFirstPoll = std::chrono::milliseconds(2);
+    static constexpr std::chrono::milliseconds kLongestPoll = std::chrono::milliseconds(100);
     // Most waits last milliseconds: only a longer one is worth a word.
     static constexpr std::chrono::milliseconds kWaitNoticeAfter = std::chrono::seconds(1);
 

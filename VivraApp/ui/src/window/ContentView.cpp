@@ -11,6 +11,7 @@
 #include "VivraApp/PanelViewModel.h"
 
 #include "platform/Device.h"
+#include "platform/PlacementOnceFramed.h"
 #include "platform/WindowPlacement.h"
 
 #include "shared/ARVUserDefaults.h"
@@ -131,12 +132,8 @@ void ContentView::placeOnScreen()
 
 bool ContentView::event(QEvent* event)
 {
-    if (m_placingOnScreen && (event->type() == QEvent::WindowActivate || event->type() == QEvent::Move) && windowHandle()
-        && !windowHandle()->frameMargins().isNull()) {
-        m_placingOnScreen = false;
-        if (screen() && !screen()->availableGeometry().contains(frameGeometry()))
-            setGeometry(openingGeometry(screen()->availableGeometry(), windowHandle()->frameMargins()));
-    }
+    if (platform::windowPlacement::placeAgainOnceFramed(windowHandle(), *event, m_placingOnScreen))
+        setGeometry(openingGeometry(screen()->availableGeometry(), windowHandle()->frameMargins()));
     return QWidget::event(event);
 }
 

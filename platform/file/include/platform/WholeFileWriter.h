@@ -13,8 +13,8 @@ namespace platform {
 
 // A file that appears under its name only once it is whole on the disk: the data goes into a
 // hidden temporary file in the same folder, is synced and closed, and only then takes its name (and
-// the folder is synced, so that the name survives a power cut too), so
-// a full disk, a failed write or a kill on the way never leaves a cut-short file under that name.
+// the folder is synced, so that the name survives a power cut too), so a full disk, a failed write
+// or a kill on the way never leaves a cut-short file under that name.
 // A writer that does not get as far as a name removes its temporary file; one killed on the way
 // leaves it for removeStaleTemporaries. Callable from any thread, one thread per writer.
 class WholeFileWriter {

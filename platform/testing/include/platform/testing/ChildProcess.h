@@ -15,6 +15,19 @@ inline void endWithThisProcess(QProcess& process)
     process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
 }
 
+// Ends the program `process` runs, if it still runs: asked first, killed when it has not ended
+// within 5 s.
+inline void endProcess(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+}
+
 // Whether this build runs under a sanitizer, which reserves terabytes of address space up front:
 // no limit on a child's address space can apply there.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
